@@ -1,0 +1,28 @@
+#pragma once
+// Text basics shared by the programs: case mapping that does not depend on the
+// C runtime's locale (umlauts included), case-insensitive comparison, trimming.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx {
+
+std::wstring Lower(std::wstring_view s);
+std::wstring Upper(std::wstring_view s);
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
+bool StartsWithNoCase(std::wstring_view s, std::wstring_view prefix);
+bool EndsWithNoCase(std::wstring_view s, std::wstring_view suffix);
+// 0-based index of the first case-insensitive occurrence, or npos.
+size_t FindNoCase(std::wstring_view s, std::wstring_view what, size_t from = 0);
+
+// Trims blanks (space only, as the system's texts are trimmed) on both sides.
+std::wstring Trim(std::wstring_view s);
+std::wstring TrimWhite(std::wstring_view s);  // space, tab, CR, LF
+
+std::wstring Utf8ToWide(std::string_view s);
+std::string WideToUtf8(std::wstring_view s);
+
+// Leading decimal integer as a profile read takes it ("12abc" -> 12, "x" -> 0).
+long long LeadingInteger(std::wstring_view s);
+
+}  // namespace vx

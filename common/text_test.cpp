@@ -1,0 +1,26 @@
+#include "common/text.h"
+
+#include <gtest/gtest.h>
+
+namespace vx {
+namespace {
+
+TEST(Text, CaseMappingCoversUmlauts) {
+  EXPECT_EQ(Lower(L"ÄÖÜ C:\\PROGRAMME"), L"äöü c:\\programme");
+  EXPECT_EQ(Upper(L"äöü"), L"ÄÖÜ");
+  EXPECT_TRUE(EqualsNoCase(L"Grüße.TXT", L"GRÜSSE.txt") == false);  // ß has no 1:1 capital
+  EXPECT_TRUE(EqualsNoCase(L"Möbel.TXT", L"MÖBEL.txt"));
+  EXPECT_EQ(FindNoCase(L"C:\\Programme\\X", L"programme"), 3u);
+}
+
+TEST(Text, TrimAndLeadingInteger) {
+  EXPECT_EQ(Trim(L"  a b  "), L"a b");
+  EXPECT_EQ(Trim(L"   "), L"");
+  EXPECT_EQ(TrimWhite(L"\t x\r\n"), L"x");
+  EXPECT_EQ(LeadingInteger(L"12abc"), 12);
+  EXPECT_EQ(LeadingInteger(L"-1"), -1);
+  EXPECT_EQ(LeadingInteger(L"x"), 0);
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,1 @@
+int placeholder_system_test;

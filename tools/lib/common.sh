@@ -1,0 +1,81 @@
+# Shared by the tools/ scripts: package set-up and the project's Wine prefixes.
+# Every Wine call of the project goes through a prefix made here, never ~/.wine.
+
+VX_REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+VX_BUILD="${VX_BUILD:-$VX_REPO/build}"
+
+VX_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest
+             libz-mingw-w64-dev xvfb x11-apps imagemagick unzip zip 7zip python3)
+
+vx_sudo() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+# Installs the Debian packages that are not there yet.
+vx_install_packages() {
+  local missing=() p
+  for p in "${VX_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installiere Pakete: ${missing[*]}" >&2
+  vx_sudo apt-get update -qq
+  vx_sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >&2
+}
+
+vx_configure_and_build() {
+  cmake -S "$VX_REPO" -B "$VX_BUILD" -DCMAKE_TOOLCHAIN_FILE="$VX_REPO/cmake/mingw-w64.cmake" \
+        -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$VX_BUILD" -j"$(nproc)" -- --no-print-directory
+}
+
+vx_wine_env() {
+  export WINEPREFIX="$1"
+  export WINEDEBUG="${WINEDEBUG:--all}"
+  export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+  export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8
+  export WINEARCH=win64
+}
+
+# vx_prefix PREFIX [headless|display]: makes the prefix once (thread-safe via
+# flock): German locale, drive Z: removed, home-folder links replaced by real
+# folders, and with "headless" the null graphics driver.
+vx_prefix() {
+  local prefix="$1" mode="${2:-headless}"
+  [ -f "$prefix/.vx-ready" ] && return 0
+  mkdir -p "$(dirname "$prefix")"
+  (
+    flock 9
+    [ -f "$prefix/.vx-ready" ] && exit 0
+    vx_wine_env "$prefix"
+    rm -rf "$prefix"
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+    if [ "$mode" = headless ]; then
+      wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+    fi
+    # Windows 98-era desktops had no Z: drive onto the whole Linux tree.
+    rm -f "$prefix/dosdevices/z:"
+    local d
+    for d in "$prefix"/drive_c/users/*/; do
+      local l
+      for l in "$d"*; do
+        if [ -L "$l" ]; then rm -f "$l"; mkdir -p "$l"; fi
+      done
+    done
+    wineserver -w
+    touch "$prefix/.vx-ready"
+  ) 9>"$prefix.lock"
+}
+
+# Keeps one persistent wineserver for the prefix, so that each start costs ~0.1 s.
+# The prefix's services (winedevice, explorer) are started here with their output
+# going nowhere: started by a test instead, they would inherit ctest's pipe and
+# keep ctest waiting after the test has ended.
+vx_wineserver_up() {
+  vx_wine_env "$1"
+  wineserver -p >/dev/null 2>&1 </dev/null || true
+  wine cmd.exe /c exit >/dev/null 2>&1 </dev/null || true
+}
+
+vx_wineserver_down() {
+  WINEPREFIX="$1" wineserver -k >/dev/null 2>&1 || true
+}

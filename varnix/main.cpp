@@ -1,0 +1,6 @@
+// Varnix.exe entry point: the program's windows live in varnix/shell/ui.
+#include <windows.h>
+
+#include "varnix/shell/ui/app.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) { return vx::RunVarnix(show); }
