@@ -54,6 +54,13 @@ vx_prefix() {
     fi
     # Windows 98-era desktops had no Z: drive onto the whole Linux tree.
     rm -f "$prefix/dosdevices/z:"
+    if [ "$mode" = headless ]; then
+      # The test programs run from the build folder: as drive Y: they get a real
+      # Windows path (GetModuleFileName). A network drive, so that scans of the
+      # fixed drives never walk the build tree.
+      ln -sfn "$VX_BUILD" "$prefix/dosdevices/y:"
+      wine reg add 'HKLM\Software\Wine\Drives' /v 'y:' /d network /f >/dev/null 2>&1
+    fi
     local d
     for d in "$prefix"/drive_c/users/*/; do
       local l

@@ -1,0 +1,35 @@
+#pragma once
+// What happens between "Varnix.exe starts" and "the main window shows", and at
+// the end. The windows part (creating, placing, showing the main window) lives
+// in varnix/shell/ui/app.cpp; this is the logic it calls, in this order:
+//   InitProcessValues -> LoadSettings -> LoadExclusionList -> HandleCommandLine
+// and at the end ShutdownSave.
+#include <string>
+
+namespace vx {
+
+// Fixes ProgramDir (and the current directory), the file names in it, the viewer
+// command, the shell folders, the Windows and system directories and the
+// platform-dependent keys. programDir without trailing "\".
+void InitProcessValues(const std::wstring& programDir);
+
+// Determines the platform and reads EXCLUDES.LST. When the file is missing it
+// shows "Installationsfehler!" and returns false: the program must end.
+bool LoadExclusionList();
+
+// The result of evaluating the command line.
+struct StartupOutcome {
+  bool endProgram = false;  // a switch ended the program: no settings are written
+  bool hideMain = false;    // /B: the directory-usage window stands in for the main window
+  bool openUndo = false;    // /W
+  bool uninstall = false;   // /D with an existing TargetPath
+};
+
+// Handles every switch in command-line order, then the remainder, then the /D
+// target check. Messages go through TheUi().
+StartupOutcome HandleCommandLine(const std::wstring& cmdLine);
+
+// Tells the user that a function is not part of this build yet.
+void NotAvailableYet(const std::wstring& functionName);
+
+}  // namespace vx
