@@ -3,4 +3,4 @@
 
 #include "varnix/shell/ui/app.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show) { return vx::RunVarnix(show); }
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR cmdLine, int show) { return vx::RunVarnix(cmdLine, show); }

@@ -30,6 +30,12 @@ FakeUi& FakeUi::AnswerFile(std::wstring path) {
   return *this;
 }
 
+FakeUi& FakeUi::AnswerConfirm(bool confirmed, std::wstring sessionName, int backup) {
+  answers_.push_back({L"Confirm", confirmed ? MsgResult::Yes : MsgResult::Cancel,
+                      std::move(sessionName), backup});
+  return *this;
+}
+
 FakeUi::Answer FakeUi::Next(const std::wstring& kind, std::wstring_view what) {
   if (answers_.empty()) {
     ADD_FAILURE() << "unscripted " << WideToUtf8(kind) << ": " << WideToUtf8(what);
@@ -62,6 +68,20 @@ std::wstring FakeUi::InputBox(std::wstring_view prompt, std::wstring_view title,
 std::wstring FakeUi::BrowseForFolder(std::wstring_view title) {
   shown.push_back({L"BrowseForFolder", {}, std::wstring(title)});
   return Next(L"BrowseForFolder", title).text;
+}
+
+bool FakeUi::ConfirmDelete(ConfirmDeleteArgs& args) {
+  confirmations.push_back(args);
+  shown.push_back({L"Confirm", args.message, args.caption});
+  Answer a = Next(L"Confirm", args.message);
+  if (a.result != MsgResult::Yes) return false;
+  if (!a.text.empty()) args.sessionName = a.text;
+  if (a.backup >= 0) args.backup = a.backup != 0;
+  return true;
+}
+
+void FakeUi::ShowTextFile(const std::wstring& path, const std::wstring&, const std::wstring&) {
+  viewedFiles.push_back(path);
 }
 
 std::wstring FakeUi::OpenFileDialog(const FileDialogSpec& spec) {

@@ -13,7 +13,7 @@
 namespace vx::test {
 
 struct Shown {
-  std::wstring kind;  // "Message", "InputBox", "BrowseForFolder", "OpenFile", "SaveFile"
+  std::wstring kind;  // "Message", "InputBox", "BrowseForFolder", "OpenFile", "SaveFile", "Confirm"
   std::wstring text;  // message text or prompt
   std::wstring title;
   MsgIcon icon = MsgIcon::None;
@@ -37,12 +37,17 @@ class FakeUi : public Ui {
   FakeUi& AnswerInput(std::wstring text);  // "" = cancel
   FakeUi& AnswerFolder(std::wstring path);
   FakeUi& AnswerFile(std::wstring path);
+  // Confirms (or cancels) the deletion confirmation; a non-empty session name
+  // replaces what the field held, backup sets the check box.
+  FakeUi& AnswerConfirm(bool confirmed, std::wstring sessionName = L"", int backup = -1);
   // Called on every DoEvents (e.g. to press Stop at the n-th step).
   std::function<void()> onDoEvents;
 
   // What was shown.
   std::vector<Shown> shown;
   std::vector<ProgressEvent> progress;
+  std::vector<ConfirmDeleteArgs> confirmations;  // as shown (before the answer)
+  std::vector<std::wstring> viewedFiles;
   int beeps = 0;
   bool busy = false;
 
@@ -51,6 +56,9 @@ class FakeUi : public Ui {
   std::wstring InputBox(std::wstring_view prompt, std::wstring_view title,
                         std::wstring_view preset) override;
   std::wstring BrowseForFolder(std::wstring_view title) override;
+  bool ConfirmDelete(ConfirmDeleteArgs& args) override;
+  void ShowTextFile(const std::wstring& path, const std::wstring& entry,
+                    const std::wstring& section) override;
   std::wstring OpenFileDialog(const FileDialogSpec& spec) override;
   std::wstring SaveFileDialog(const FileDialogSpec& spec) override;
   void ProgressBegin(std::wstring_view caption, bool stopEnabled,
@@ -67,6 +75,7 @@ class FakeUi : public Ui {
     std::wstring kind;
     MsgResult result = MsgResult::Cancel;
     std::wstring text;
+    int backup = -1;
   };
   Answer Next(const std::wstring& kind, std::wstring_view what);
   std::deque<Answer> answers_;

@@ -35,6 +35,17 @@ struct ProgressArgs {
   bool resetHits = false;
 };
 
+// The deletion confirmation ("Wirklich löschen?"): filled by AskDelete, read back
+// when the user confirmed.
+struct ConfirmDeleteArgs {
+  std::wstring message;
+  std::wstring caption;     // empty: the window's own caption "Wirklich löschen?"
+  std::wstring buttonText;  // caption of the confirming button, e.g. "&Löschen!"
+  bool showBackupBox = true;
+  bool backup = true;        // in: initial check box state; out: the user's choice
+  std::wstring sessionName;  // in: preset; out: what the user left in the field
+};
+
 class Ui {
  public:
   virtual ~Ui() = default;
@@ -45,6 +56,11 @@ class Ui {
   virtual std::wstring InputBox(std::wstring_view prompt, std::wstring_view title,
                                 std::wstring_view preset) = 0;
   virtual std::wstring BrowseForFolder(std::wstring_view title) = 0;
+  // True when the user confirmed; args then hold the check box and session name.
+  virtual bool ConfirmDelete(ConfirmDeleteArgs& args) = 0;
+  // Read-only viewer of a text file; selects entry (after section) when given.
+  virtual void ShowTextFile(const std::wstring& path, const std::wstring& entry,
+                            const std::wstring& section) = 0;
   virtual std::wstring OpenFileDialog(const FileDialogSpec& spec) = 0;
   virtual std::wstring SaveFileDialog(const FileDialogSpec& spec) = 0;
 

@@ -1,7 +1,4 @@
 #include "varnix/shell/ui/app.h"
-
-#include <windows.h>
-
 namespace vx {
-int RunVarnix(int) { return 0; }
+int RunVarnix(const wchar_t*, int) { return 0; }
 }  // namespace vx

@@ -1,5 +1,6 @@
 #pragma once
 namespace vx {
-// Runs Varnix: start-up, main window, message loop, shutdown. Returns the exit code.
-int RunVarnix(int showCmd);
+// Runs Varnix: start-up, main window, message loop, shutdown. cmdLine is the
+// text after the program name. Returns the exit code.
+int RunVarnix(const wchar_t* cmdLine, int showCmd);
 }  // namespace vx

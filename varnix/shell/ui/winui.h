@@ -12,11 +12,15 @@ class WinUi : public Ui {
   // Owner of boxes when no window of ours is active.
   void SetMainWindow(HWND main) { main_ = main; }
 
+
   MsgResult Message(std::wstring_view text, std::wstring_view title, MsgIcon icon,
                     MsgButtons buttons, bool secondDefault) override;
   std::wstring InputBox(std::wstring_view prompt, std::wstring_view title,
                         std::wstring_view preset) override;
   std::wstring BrowseForFolder(std::wstring_view title) override;
+  bool ConfirmDelete(ConfirmDeleteArgs& args) override;
+  void ShowTextFile(const std::wstring& path, const std::wstring& entry,
+                    const std::wstring& section) override;
   std::wstring OpenFileDialog(const FileDialogSpec& spec) override;
   std::wstring SaveFileDialog(const FileDialogSpec& spec) override;
   void ProgressBegin(std::wstring_view caption, bool stopEnabled,
