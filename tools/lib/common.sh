@@ -86,3 +86,14 @@ vx_wineserver_up() {
 vx_wineserver_down() {
   WINEPREFIX="$1" wineserver -k >/dev/null 2>&1 || true
 }
+
+# Copies the built programs and their data into PREFIX as C:\Programme\Varnix
+# (settings, log and backups there are kept between runs).
+vx_install_varnix() {
+  local dest="$1/drive_c/Programme/Varnix" f
+  mkdir -p "$dest"
+  for f in Varnix.exe Vavuduv.exe Zelvin.exe EXCLUDES.LST; do
+    [ -f "$VX_BUILD/bin/$f" ] && cp -f "$VX_BUILD/bin/$f" "$dest/"
+  done
+  if [ -d "$VX_BUILD/bin/help" ]; then cp -rf "$VX_BUILD/bin/help" "$dest/"; fi
+}

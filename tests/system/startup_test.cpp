@@ -1,0 +1,93 @@
+// Varnix.exe as a user starts it: command-line switches, the missing protected
+// file list, the main window and the settings written when it closes.
+#include <gtest/gtest.h>
+
+#include "common/profile.h"
+#include "common/text.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/uidriver.h"
+#include "varnix/shell/cmdline.h"
+
+namespace vx {
+namespace {
+
+class VarnixStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(::CopyFileW((test::ThisExeDir() + L"\\Varnix.exe").c_str(), exe.c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileW((test::ThisExeDir() + L"\\EXCLUDES.LST").c_str(),
+                            (dir / L"EXCLUDES.LST").c_str(), FALSE));
+  }
+  // Expects a message box with that title and text, presses OK.
+  void ExpectBox(test::Program& p, const std::wstring& title, const std::wstring& text) {
+    HWND box = test::WaitForWindow(p.Pid(), title, L"#32770");
+    ASSERT_NE(box, nullptr) << "no box " << WideToUtf8(title);
+    EXPECT_EQ(test::MessageBoxText(box), text);
+    test::PressButton(box, IDOK);
+  }
+  std::wstring Ini() const { return dir / L"Varnix.INI"; }
+  bool IniExists() const { return ::GetFileAttributesW(Ini().c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+  test::TempDir dir;
+  std::wstring exe = dir / L"Varnix.exe";
+};
+
+TEST_F(VarnixStart, UnknownSwitchShowsTheSwitchListAndEndsWithoutWriting) {
+  for (const wchar_t* args : {L"/?", L"/x", L"/q irgendwas"}) {
+    test::Program p(exe, args);
+    ExpectBox(p, L"Ungültiger Parameter", SwitchListText());
+    EXPECT_EQ(p.Wait(), 0);
+    EXPECT_FALSE(IniExists()) << "ending from a switch writes no settings";
+  }
+}
+
+TEST_F(VarnixStart, MissingProtectedFileListEndsTheProgram) {
+  ::DeleteFileW((dir / L"EXCLUDES.LST").c_str());
+  test::Program p(exe, L"");
+  ExpectBox(p, L"Installationsfehler!",
+            L"Datei\r\n" + (dir / L"EXCLUDES.LST") + L"\r\nnicht gefunden!");
+  EXPECT_NE(p.Wait(), -1);
+  EXPECT_FALSE(IniExists());
+}
+
+TEST_F(VarnixStart, MissingResultFileIsReported) {
+  test::Program p(exe, L"/E " + (dir / L"fehlt"));
+  ExpectBox(p, L"Fehler!", L"Ungültige Ergebnisdatei:\r\n" + (dir / L"fehlt.VXR"));
+  EXPECT_EQ(p.Wait(), 0);
+}
+
+TEST_F(VarnixStart, InvalidUninstallPathStillOpensTheMainWindow) {
+  test::Program p(exe, L"/D " + (dir / L"gibt es nicht"));
+  ExpectBox(p, L"Ungültiger Aufruf-Parameter!",
+            L"Ungültiger Datei-/Verzeichnisname:\r\n" + (dir / L"gibt es nicht"));
+  HWND main = test::WaitForWindow(p.Pid(), L"Varnix", L"VarnixMain");
+  ASSERT_NE(main, nullptr);
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.Wait(), 0);
+}
+
+TEST_F(VarnixStart, MainWindowWritesEverySettingWhenItCloses) {
+  // A stored X far beyond the right edge puts the window flush with it.
+  WriteIniString(Ini(), L"Varnix", L"X", L"999999");
+  WriteIniString(Ini(), L"Varnix", L"Y", L"-30");
+  test::Program p(exe, L"kein_skript_da");  // a remainder naming nothing opens the window
+  HWND main = test::WaitForWindow(p.Pid(), L"Varnix", L"VarnixMain");
+  ASSERT_NE(main, nullptr);
+  RECT r{};
+  ::GetWindowRect(main, &r);
+  EXPECT_EQ(r.right, ::GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(r.top, -2) << "negative positions are kept (-30 twips = -2 pixels)";
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.Wait(), 0);
+
+  for (const wchar_t* key : {L"BackupPath", L"ZIPBackup", L"ArchivPath", L"DoBackUp", L"ShowWelcome",
+                             L"NoSettingsDialog", L"ShowPattern", L"Schriftmuster", L"Talk",
+                             L"TouchSound", L"Assistent", L"SavePos", L"X", L"Y"})
+    EXPECT_NE(ReadIniString(Ini(), L"Varnix", key, L"<fehlt>"), L"<fehlt>") << WideToUtf8(key);
+  EXPECT_EQ(ReadIniString(Ini(), L"Varnix", L"BackupPath", L""), dir / L"BACKUP\\");
+  EXPECT_EQ(ReadIniString(Ini(), L"Varnix", L"Schriftmuster", L""), L"ABCabc äöüß");
+  EXPECT_EQ(ReadIniString(Ini(), L"Varnix", L"Talk", L""), L"0") << "no TLK*.WAV here";
+}
+
+}  // namespace
+}  // namespace vx
