@@ -1,0 +1,82 @@
+#include "varnix/shell/startup.h"
+
+#include <gtest/gtest.h>
+
+#include "common/text.h"
+#include "tests/support/sandbox.h"
+#include "varnix/shell/globals.h"
+
+namespace vx {
+namespace {
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  test::Sandbox box;
+  std::wstring Last() const { return box.ui.shown.empty() ? L"" : box.ui.shown.back().text; }
+};
+
+TEST_F(CommandLineTest, ScriptSwitchesAppendTheExtensionOnce) {
+  struct Case { const wchar_t* line; const wchar_t* expect; } cases[] = {
+      {L"/Stest", L"test.VXP"},     {L"/S test", L"test.VXP"}, {L"/s test.vxp", L"test.vxp"},
+      {L"/K test.VXP", L"test.VXP"}, {L"/ktest", L"test.VXP"},
+  };
+  for (const auto& c : cases) {
+    box.ui.shown.clear();
+    StartupOutcome o = HandleCommandLine(c.line);
+    EXPECT_TRUE(o.endProgram);
+    ASSERT_EQ(box.ui.shown.size(), 1u);
+    EXPECT_NE(Last().find(std::wstring(L"Skript ") + c.expect + L" "), std::wstring::npos)
+        << WideToUtf8(Last());
+  }
+}
+
+TEST_F(CommandLineTest, RemainderRunsAnExistingScriptOnly) {
+  StartupOutcome o = HandleCommandLine(box.Path(L"nichtda"));
+  EXPECT_FALSE(o.endProgram);
+  EXPECT_TRUE(box.ui.shown.empty()) << "a remainder naming nothing opens the main window";
+
+  test::WriteFileBytes(box.Path(L"aufraeumen.VXP"), "Ende\r\n");
+  for (const std::wstring& name : {box.Path(L"aufraeumen"), box.Path(L"aufraeumen.vxp")}) {
+    box.ui.shown.clear();
+    o = HandleCommandLine(name);
+    EXPECT_TRUE(o.endProgram) << WideToUtf8(name);
+    EXPECT_EQ(box.ui.shown.size(), 1u);
+  }
+}
+
+TEST_F(CommandLineTest, UninstallTargetIsCheckedAfterAllSwitches) {
+  test::MakeDirs(box.Path(L"Programme\\Alt"));
+  // "/D dir /W": two switches, each with its own argument; the undo function wins
+  // the order of start-up (it is handled before the uninstall).
+  StartupOutcome o = HandleCommandLine(L"/D" + box.Path(L"Programme\\Alt") + L" /W");
+  EXPECT_EQ(g_run.TargetPath, box.Path(L"Programme\\Alt"));
+  EXPECT_TRUE(o.openUndo);
+
+  box.ui.shown.clear();
+  g_run = RunState{};
+  test::WriteFileBytes(box.Path(L"Programme\\Alt\\alt.exe"), "MZ");
+  o = HandleCommandLine(L"/D " + box.Path(L"Programme\\Alt\\alt.exe"));
+  EXPECT_EQ(g_run.TargetPath, box.Path(L"Programme\\Alt\\alt.exe"));
+  EXPECT_FALSE(g_run.TargetIsDirectory);
+  EXPECT_TRUE(o.endProgram);
+
+  box.ui.shown.clear();
+  o = HandleCommandLine(L"/D " + box.Path(L"Programme\\Neu"));
+  ASSERT_EQ(box.ui.shown.size(), 1u);
+  EXPECT_EQ(box.ui.shown[0].title, L"Ungültiger Aufruf-Parameter!");
+  EXPECT_EQ(box.ui.shown[0].icon, MsgIcon::Stop);
+  EXPECT_FALSE(o.endProgram) << "an invalid /D path still opens the main window";
+}
+
+TEST_F(CommandLineTest, UnknownLettersInAnyCaseShowTheSwitchList) {
+  for (const wchar_t* line : {L"/?", L"/z", L"/Z", L"/W /x"}) {
+    box.ui.shown.clear();
+    EXPECT_TRUE(HandleCommandLine(line).endProgram);
+    ASSERT_FALSE(box.ui.shown.empty());
+    EXPECT_EQ(box.ui.shown.back().title, L"Ungültiger Parameter");
+    EXPECT_EQ(box.ui.shown.back().icon, MsgIcon::Information);
+  }
+}
+
+}  // namespace
+}  // namespace vx
