@@ -1,0 +1,434 @@
+#include "varnix/log/actionlog.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <regex>
+
+#include "common/profile.h"
+#include "common/text.h"
+#include "common/unique.h"
+#include "common/win1252.h"
+#include "tests/support/sandbox.h"
+#include "varnix/log/logformat.h"
+
+namespace vx {
+namespace {
+
+// ---- record format ------------------------------------------------------------
+
+TEST(LogFormat, NumbersInPrintFormAndLenientReadBack) {
+  struct Case {
+    long long value;
+    const wchar_t* printed;
+  } cases[] = {{1234, L" 1234 "}, {0, L" 0 "}, {-5, L"-5 "}, {4294967296LL, L" 4294967296 "}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(PrintNumber(c.value), c.printed);
+    EXPECT_EQ(LogNumber(c.printed), c.value);
+  }
+  struct Read {
+    const wchar_t* field;
+    long long value;
+  } reads[] = {{L"", 0},       {L"   ", 0},    {L"abc", 0},    {L"12abc", 12}, {L"  7 8", 7},
+               {L"+3", 3},     {L"-0 ", 0},    {L"1.5", 1},    {L" - 4", 0},
+               {L"99999999999999999999", 9223372036854775807LL},
+               {L"-99999999999999999999", -9223372036854775807LL - 1}};
+  for (const auto& r : reads) EXPECT_EQ(LogNumber(r.field), r.value) << WideToUtf8(r.field);
+}
+
+TEST(LogFormat, RecordLinesSeparateFieldsByCode255) {
+  const std::wstring ff(1, L'\u00FF');
+  EXPECT_EQ(FormatLogRecord(L"AC", std::initializer_list<LogField>{L"Unnötige Dateien löschen"}),
+            L"AC=Unnötige Dateien löschen");
+  std::wstring fd = FormatLogRecord(
+      L"FD", std::initializer_list<LogField>{L"C:\\a.txt", 10, 4096, L"", L"", 0, 0});
+  EXPECT_EQ(std::count(fd.begin(), fd.end(), L'\u00FF'), 6);
+  EXPECT_EQ(fd, L"FD=C:\\a.txt" + ff + L" 10 " + ff + L" 4096 " + ff + ff + ff + L" 0 " + ff +
+                    L" 0 ");
+  auto bytes = EncodeLogRecord(L"AC", {L"Anwendung löschen", std::wstring(L"C:\\Grüße")});
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(*bytes, "AC=Anwendung l\xF6schen\xFF" "C:\\Gr\xFC\xDF" "e\r\n");
+}
+
+TEST(LogFormat, RecordsThatCannotBeReadBackAsWrittenAreRefused) {
+  const wchar_t* bad[] = {
+      L"C:\\\u0141\u00F3d\u017A.txt",  // no 1252 code
+      L"C:\\M\u00FFller\\a.txt",        // the separator inside a field
+      L"Zeile 1\r\nZeile 2",            // a line break splits the record
+      L"Wert\n",
+  };
+  for (const wchar_t* field : bad) {
+    EXPECT_FALSE(EncodeLogRecord(L"RV", {L"HCU", L"Software", field}))
+        << WideToUtf8(field);
+  }
+  EXPECT_FALSE(EncodeLogLine(L"SN=Sitzung \u20AC\u0416 (1)"));
+  EXPECT_TRUE(EncodeLogLine(L"SN=Sitzung \u20AC (1)"));  // the euro sign is 0x80
+  EXPECT_TRUE(EncodeLogLine(L"SN=M\u00FFller (1)"));     // SN lines have no fields
+}
+
+TEST(LogFormat, ParseLogLine) {
+  const std::wstring ff(1, L'\u00FF');
+  struct Case {
+    std::wstring line, code;
+    std::vector<std::wstring> fields;
+  } cases[] = {
+      {L"FD=C:\\a.txt" + ff + L" 10 " + ff + ff, L"FD", {L"C:\\a.txt", L" 10 ", L"", L""}},
+      {L"AC=Unnötige Dateien löschen", L"AC", {L"Unnötige Dateien löschen"}},
+      {L"AC=", L"AC", {L""}},
+      {L"SN=Meine Sitzung (3)", L"SN", {L"Meine Sitzung (3)"}},
+      {L"PD= C:\\Alt " + ff + L" 3 ", L"PD", {L" C:\\Alt ", L" 3 "}},  // untrimmed
+      {L"DA", L"DA", {L""}},
+      {L"", L"", {L""}},
+  };
+  for (const auto& c : cases) {
+    LogRecord r = ParseLogLine(c.line);
+    EXPECT_EQ(r.code, c.code) << WideToUtf8(c.line);
+    EXPECT_EQ(r.fields, c.fields) << WideToUtf8(c.line);
+  }
+  EXPECT_EQ(FirstLogField(L"PD= C:\\Alt " + ff + L" 3 "), L"C:\\Alt");
+  EXPECT_EQ(FirstLogField(L"AC= Archivieren "), L"Archivieren");
+  EXPECT_EQ(FirstLogField(L"AC"), L"");
+}
+
+TEST(LogFormat, TypeNamesAndIniForm) {
+  EXPECT_EQ(LogTypeName(L"RK"), L"Registry-Schlüssel gelöscht");
+  EXPECT_EQ(LogTypeName(L"IE"), L"INI-Einträge gelöscht");
+  EXPECT_EQ(LogTypeName(L"FZ"), L"");
+  EXPECT_TRUE(IsIniFormEntry(L"WIN.INI"));
+  EXPECT_TRUE(IsIniFormEntry(L"C:\\WINDOWS\\System.Ini"));
+  EXPECT_FALSE(IsIniFormEntry(L"C:\\AUTOEXEC.BAT"));
+  EXPECT_FALSE(IsIniFormEntry(L"C:\\x.ini.bak"));
+}
+
+TEST(LogFormat, SplitLinesStopsAtTheLimitAndSaysWhere) {
+  std::string bytes = "DA=1\r\nSN=a\r\nAC=\xE4\nPD=x\rFD=y";
+  size_t used = 0;
+  auto all = SplitLogLines(bytes, kMaxLogLines, &used);
+  EXPECT_EQ(all, (std::vector<std::wstring>{L"DA=1", L"SN=a", L"AC=ä", L"PD=x", L"FD=y"}));
+  EXPECT_EQ(used, bytes.size());
+  auto two = SplitLogLines(bytes, 2, &used);
+  EXPECT_EQ(two.size(), 2u);
+  EXPECT_EQ(bytes.substr(used), "AC=\xE4\nPD=x\rFD=y");
+  EXPECT_EQ(SplitLogLines("a\r\n\r\nb\r\n", kMaxLogLines),
+            (std::vector<std::wstring>{L"a", L"", L"b"}));
+}
+
+// ---- writing ------------------------------------------------------------------
+
+class ActionLogTest : public ::testing::Test {
+ protected:
+  ActionLogTest() { ResetLogSession(); }
+  ~ActionLogTest() override { ResetLogSession(); }
+
+  std::string LogBytes() const { return test::ReadFileBytes(g_sys.LogFile); }
+  int SessionNr() const { return ReadIniInt(g_sys.SettingsFile, L"Varnix", L"SessionNr", -1); }
+  std::string DateLine() const {
+    return "DA=" + *EncodeCp1252(TodayShortDate()) + "\r\n";
+  }
+
+  test::Sandbox box;
+};
+
+TEST_F(ActionLogTest, ExactBytesOfASmallLog) {
+  g_run.CurrentFunctionTitle = L"löschen";
+  box.ui.AnswerConfirm(true, L"Meine Sitzung", 1);
+  int backup = 0;
+  ASSERT_TRUE(AskDelete(L"Wirklich?", backup, L"", L"&Löschen!"));
+
+  ASSERT_TRUE(WriteLog(L"AC", {L"Unnötige Dateien löschen"}));
+  ASSERT_TRUE(WriteLog(L"FD", {L"C:\\Temp\\Größe.txt", 1234, 4096, L"", L"", 0, 0}));
+  ASSERT_TRUE(WriteLog(L"PD", {L"C:\\Temp\\Äpfel", 3, 5000LL, 16384ULL,
+                               L"C:\\Varnix\\BACKUP\\Äpfel.ZIP", 812, 4096}));
+
+  EXPECT_EQ(LogBytes(), DateLine() +
+                            "SN=Meine Sitzung (1)\r\n"
+                            "AC=Unn\xF6tige Dateien l\xF6schen\r\n"
+                            "FD=C:\\Temp\\Gr\xF6\xDF" "e.txt\xFF 1234 \xFF 4096 \xFF\xFF\xFF 0 \xFF 0 \r\n"
+                            "PD=C:\\Temp\\\xC4pfel\xFF 3 \xFF 5000 \xFF 16384 \xFF"
+                            "C:\\Varnix\\BACKUP\\\xC4pfel.ZIP\xFF 812 \xFF 4096 \r\n");
+  EXPECT_EQ(SessionNr(), 1);
+  EXPECT_EQ(SessionText(), L"Meine Sitzung (1)");
+}
+
+TEST_F(ActionLogTest, DateAndSessionLinesWithinARun) {
+  WriteIniString(g_sys.SettingsFile, L"Varnix", L"SessionNr", L"41");
+  g_logSession.SessionName = L"Aufräumen";
+  ASSERT_TRUE(WriteLog(L"AC", {L"Windows aufräumen"}));
+  EXPECT_EQ(SessionNr(), 42);  // written back at once
+  ASSERT_TRUE(WriteLog(L"AC", {L"Duplikate löschen"}));  // same name: no further DA or SN
+
+  g_logSession.SessionName = L"aufräumen";  // differs in case only: a new session
+  ASSERT_TRUE(WriteLog(L"ER", {L"Datei löschen", L"Datei \"C:\\x\" konnte nicht gelöscht werden!"}));
+  EXPECT_EQ(SessionNr(), 43);
+  EXPECT_EQ(g_logSession.SessionNumber, 43);
+
+  g_logSession.SessionName = L"Aufräumen";  // back to the first name: again new
+  ASSERT_TRUE(WriteLog(L""));               // empty code: only DA/SN brought up to date
+  ASSERT_TRUE(WriteLog(L""));
+
+  EXPECT_EQ(LogBytes(), DateLine() +
+                            "SN=Aufr\xE4umen (42)\r\n"
+                            "AC=Windows aufr\xE4umen\r\n"
+                            "AC=Duplikate l\xF6schen\r\n"
+                            "SN=aufr\xE4umen (43)\r\n"
+                            "ER=Datei l\xF6schen\xFF" "Datei \"C:\\x\" konnte nicht gel\xF6scht werden!\r\n"
+                            "SN=Aufr\xE4umen (44)\r\n");
+  EXPECT_EQ(SessionNr(), 44);
+}
+
+TEST_F(ActionLogTest, NewRunStartsWithADateLineAndANewSessionNumber) {
+  g_logSession.SessionName = L"Sitzung";
+  ASSERT_TRUE(WriteLog(L"AC", {L"Duplikate löschen"}));
+  ResetLogSession();  // program restart
+  g_logSession.SessionName = L"Sitzung";
+  ASSERT_TRUE(WriteLog(L"AC", {L"Duplikate löschen"}));
+  const std::string run = "AC=Duplikate l\xF6schen\r\n";
+  EXPECT_EQ(LogBytes(), DateLine() + "SN=Sitzung (1)\r\n" + run + DateLine() + "SN=Sitzung (2)\r\n" + run);
+}
+
+TEST_F(ActionLogTest, UnnamedWorkWithoutConfirmationWritesNoSessionLine) {
+  ASSERT_TRUE(WriteLog(L"FD", {L"C:\\a.txt", 1, 4096, L"", L"", 0, 0}));
+  ASSERT_TRUE(WriteLog(L"IE", {L"WIN.INI", L"windows", L"run", L""}));
+  EXPECT_EQ(LogBytes(), DateLine() +
+                            "FD=C:\\a.txt\xFF 1 \xFF 4096 \xFF\xFF\xFF 0 \xFF 0 \r\n"
+                            "IE=WIN.INI\xFFwindows\xFFrun\xFF\r\n");
+  EXPECT_EQ(SessionNr(), -1);  // never touched
+}
+
+TEST_F(ActionLogTest, UnfaithfulRecordWritesNothingAndChangesNoState) {
+  const std::string before = "DA=01.01.2026\r\nAC=Duplikate l\xF6schen\r\n";
+  test::WriteFileBytes(g_sys.LogFile, before);
+  g_logSession.SessionName = L"Neu";
+
+  EXPECT_FALSE(CanWriteLog(L"FD", {L"C:\\\u0141\u00F3d\u017A.txt", 1, 4096, L"", L"", 0, 0}));
+  EXPECT_FALSE(WriteLog(L"FD", {L"C:\\\u0141\u00F3d\u017A.txt", 1, 4096, L"", L"", 0, 0}));
+  EXPECT_FALSE(WriteLog(L"FD", {L"C:\\M\u00FFller.txt", 1, 4096, L"", L"", 0, 0}));
+  EXPECT_FALSE(WriteLog(L"RV", {L"HCU", L"Software\\X", L"Text", L"zwei\r\nZeilen"}));
+  EXPECT_EQ(LogBytes(), before);
+  EXPECT_FALSE(g_logSession.DateWritten);
+  EXPECT_EQ(g_logSession.LastSessionName, L"");
+  EXPECT_EQ(SessionNr(), -1);
+
+  // A session name without 1252 code fails every record until it is changed.
+  g_logSession.SessionName = L"\u0416urnal";
+  EXPECT_FALSE(WriteLog(L"AC", {L"Duplikate löschen"}));
+  EXPECT_FALSE(WriteLog(L""));
+  EXPECT_EQ(LogBytes(), before);
+  EXPECT_EQ(SessionNr(), -1);
+
+  // Nothing was consumed: the next good record brings its DA and SN lines.
+  g_logSession.SessionName = L"Neu";
+  EXPECT_TRUE(CanWriteLog(L"AC", {L"Duplikate löschen"}));
+  ASSERT_TRUE(WriteLog(L"AC", {L"Duplikate löschen"}));
+  EXPECT_EQ(LogBytes(), before + DateLine() + "SN=Neu (1)\r\nAC=Duplikate l\xF6schen\r\n");
+  EXPECT_TRUE(box.ui.shown.empty());
+}
+
+TEST_F(ActionLogTest, LogThatCannotBeOpenedFailsQuietlyAndKeepsTheSession) {
+  const std::string before = "AC=Duplikate l\xF6schen\r\n";
+  test::WriteFileBytes(g_sys.LogFile, before);
+  g_logSession.SessionName = L"Sitzung";
+  {
+    // Another program holds the log without sharing it.
+    UniqueFile holder(::CreateFileW(g_sys.LogFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(holder);
+    EXPECT_FALSE(CanWriteLog(L"AC", {L"Windows aufräumen"}));
+    EXPECT_FALSE(WriteLog(L"AC", {L"Windows aufräumen"}));
+  }
+  EXPECT_FALSE(g_logSession.DateWritten);
+  EXPECT_EQ(SessionNr(), -1);
+  EXPECT_EQ(LogBytes(), before);
+
+  const std::wstring realLog = g_sys.LogFile;
+  g_sys.LogFile = box.Path(L"fehlt\\Varnix.LOG");
+  EXPECT_FALSE(CanWriteLog(L"AC", {L"Windows aufräumen"}));
+  EXPECT_FALSE(WriteLog(L"AC", {L"Windows aufräumen"}));
+  EXPECT_TRUE(box.ui.shown.empty());  // the caller decides what the user sees
+
+  // A missing log in an existing folder is fine, and checking does not create it.
+  g_sys.LogFile = box.Path(L"Neu.LOG");
+  EXPECT_TRUE(CanWriteLog(L"AC", {L"Windows aufräumen"}));
+  EXPECT_EQ(::GetFileAttributesW(g_sys.LogFile.c_str()), INVALID_FILE_ATTRIBUTES);
+  ASSERT_TRUE(WriteLog(L"AC", {L"Windows aufräumen"}));
+  EXPECT_EQ(LogBytes(), DateLine() + "SN=Sitzung (1)\r\nAC=Windows aufr\xE4umen\r\n");
+  g_sys.LogFile = realLog;
+}
+
+// ---- the confirmation ---------------------------------------------------------
+
+TEST_F(ActionLogTest, AskDeleteGivesAnUnnamedSessionItsDefaultName) {
+  const std::wstring today = TodayShortDate();
+  struct Case {
+    const wchar_t* application;
+    const wchar_t* title;
+    std::wstring preset;
+  } cases[] = {
+      {L"WinEdit", L"löschen", L"WinEdit: Löschen"},
+      {L"", L"archivieren", L"Archivieren am " + today},
+      {L"", L"Unnötige Dateien löschen", L"Unnötige Dateien löschen am " + today},
+  };
+  for (const auto& c : cases) {
+    ResetLogSession();
+    g_logSession.ApplicationName = c.application;
+    g_run.CurrentFunctionTitle = c.title;
+    box.ui.AnswerConfirm(false);
+    int backup = 0;
+    EXPECT_FALSE(AskDelete(L"Frage", backup, L"", L"&Löschen!"));
+    ASSERT_FALSE(box.ui.confirmations.empty());
+    EXPECT_EQ(box.ui.confirmations.back().sessionName, c.preset);
+    EXPECT_EQ(g_logSession.SessionName, c.preset);  // kept although cancelled
+    EXPECT_EQ(backup, 0);
+  }
+  EXPECT_TRUE(std::regex_match(WideToUtf8(today), std::regex(R"(\d\d\.\d\d\.\d{4})")));
+  EXPECT_EQ(ShortDateText(2026, 12, 13), L"13.12.2026");
+
+  // A named session is offered as it is; what the user leaves in the field stays.
+  g_logSession.ApplicationName = L"WinEdit";
+  g_logSession.SessionName = L"Alte Sitzung";
+  box.ui.AnswerConfirm(true);
+  int backup = 0;
+  ASSERT_TRUE(AskDelete(L"Frage", backup, L"", L"&Löschen!"));
+  EXPECT_EQ(box.ui.confirmations.back().sessionName, L"Alte Sitzung");
+  EXPECT_EQ(g_logSession.SessionName, L"Alte Sitzung");
+  box.ui.AnswerConfirm(true, L"Meine Sitzung");
+  ASSERT_TRUE(AskDelete(L"Frage", backup, L"", L"&Löschen!"));
+  EXPECT_EQ(g_logSession.SessionName, L"Meine Sitzung");
+}
+
+TEST_F(ActionLogTest, AskDeleteBackupChoice) {
+  g_logSession.SessionName = L"S";
+  g_settings.DoBackUp = -1;
+
+  // 99 hides the box; the dialog texts are passed through.
+  box.ui.AnswerConfirm(true);
+  int choice = 99;
+  ASSERT_TRUE(AskDelete(L"Soll die Aktion\r\n\"x\"\r\nwirklich wiederhergestellt werden?", choice,
+                        L"Sind Sie sicher?", L"&Wiederherstellen"));
+  const ConfirmDeleteArgs& shown = box.ui.confirmations.back();
+  EXPECT_FALSE(shown.showBackupBox);
+  EXPECT_EQ(shown.caption, L"Sind Sie sicher?");
+  EXPECT_EQ(shown.buttonText, L"&Wiederherstellen");
+  EXPECT_EQ(shown.message, L"Soll die Aktion\r\n\"x\"\r\nwirklich wiederhergestellt werden?");
+  EXPECT_TRUE(choice == 0 || choice == 1);
+
+  // Any other value is ignored: the box starts from DoBackUp.
+  struct Case {
+    int doBackUp, entry, answer;
+    bool boxStarts;
+    int result;
+  } cases[] = {{-1, 0, -1, true, 1}, {-1, 1, 0, true, 0}, {0, 1, -1, false, 0}, {0, 0, 1, false, 1}};
+  for (const auto& c : cases) {
+    g_settings.DoBackUp = c.doBackUp;
+    box.ui.AnswerConfirm(true, L"", c.answer);
+    int ch = c.entry;
+    ASSERT_TRUE(AskDelete(L"Frage", ch, L"", L"&Löschen!"));
+    EXPECT_TRUE(box.ui.confirmations.back().showBackupBox);
+    EXPECT_EQ(box.ui.confirmations.back().backup, c.boxStarts);
+    EXPECT_EQ(ch, c.result);
+    EXPECT_EQ(g_logSession.SavedDoBackUp, c.doBackUp);
+    EXPECT_EQ(g_settings.DoBackUp, c.doBackUp);  // the caller switches it
+  }
+
+  // The remembered value goes back after the action.
+  g_settings.DoBackUp = -1;
+  box.ui.AnswerConfirm(true, L"", 0);
+  int ch = 0;
+  ASSERT_TRUE(AskDelete(L"Frage", ch, L"", L"&Löschen!"));
+  g_settings.DoBackUp = ch;
+  RestoreDoBackUp();
+  EXPECT_EQ(g_settings.DoBackUp, -1);
+
+  // Cancelled: the choice and the session name stay.
+  box.ui.AnswerConfirm(false, L"Anders", 0);
+  ch = 1;
+  EXPECT_FALSE(AskDelete(L"Frage", ch, L"", L"&Löschen!"));
+  EXPECT_EQ(ch, 1);
+  EXPECT_EQ(g_logSession.SessionName, L"S");
+}
+
+// ---- reading ------------------------------------------------------------------
+
+TEST_F(ActionLogTest, ReadersSeeAtMost20001LinesAndRewritingKeepsTheRest) {
+  std::string bytes;
+  for (int i = 0; i < 20005; ++i) bytes += "AC=Zeile " + std::to_string(i) + "\r\n";
+  test::WriteFileBytes(g_sys.LogFile, bytes);
+  ASSERT_TRUE(WriteLog(L"AC", {L"Duplikate löschen"}));  // appending goes on past the limit
+
+  LogText log = ReadLog();
+  ASSERT_EQ(log.lines.size(), kMaxLogLines);
+  EXPECT_EQ(log.lines.back(), L"AC=Zeile 20000");
+  EXPECT_EQ(log.linesRead, kMaxLogLines);
+  EXPECT_EQ(log.beyondLimit, "AC=Zeile 20001\r\nAC=Zeile 20002\r\nAC=Zeile 20003\r\nAC=Zeile 20004\r\n" +
+                                 DateLine() + "AC=Duplikate l\xF6schen\r\n");
+
+  // The log window drops a record and appends its own: the lines it never saw
+  // survive, in their place.
+  log.lines[1].clear();
+  log.lines.push_back(L"AC=Wiederherstellung\u00FFÄ");
+  ASSERT_TRUE(RewriteLog(log));
+  std::string expected = "AC=Zeile 0\r\n";
+  for (int i = 2; i < 20005; ++i) expected += "AC=Zeile " + std::to_string(i) + "\r\n";
+  expected += DateLine() + "AC=Duplikate l\xF6schen\r\nAC=Wiederherstellung\xFF\xC4\r\n";
+  EXPECT_EQ(LogBytes(), expected);
+}
+
+TEST_F(ActionLogTest, RewriteRoundTripsBytesAndRefusesWhatItCannotWrite) {
+  const std::string bytes = "DA=13.12.2026\r\nSN=Gr\xFC\xDF" "e (7)\r\nAC=Archivieren\xFF" "C:\\\x80\x81\r\n";
+  test::WriteFileBytes(g_sys.LogFile, bytes);
+  LogText log = ReadLog();
+  ASSERT_EQ(log.lines.size(), 3u);
+  EXPECT_EQ(log.lines[1], L"SN=Grüße (7)");
+  ASSERT_TRUE(RewriteLog(log));
+  EXPECT_EQ(LogBytes(), bytes);
+
+  log.lines.push_back(L"SN=\u0416 (8)");
+  EXPECT_FALSE(RewriteLog(log));
+  EXPECT_EQ(LogBytes(), bytes);
+
+  // A last line without line end is completed; emptying everything leaves an empty log.
+  test::WriteFileBytes(g_sys.LogFile, "DA=1\r\nAC=x");
+  log = ReadLog();
+  ASSERT_TRUE(RewriteLog(log));
+  EXPECT_EQ(LogBytes(), "DA=1\r\nAC=x\r\n");
+  for (auto& l : log.lines) l.clear();
+  ASSERT_TRUE(RewriteLog(log));
+  EXPECT_TRUE(LogExists());
+  EXPECT_EQ(LogBytes(), "");
+}
+
+TEST_F(ActionLogTest, ArchivedDirs) {
+  EXPECT_FALSE(LogExists());
+  EXPECT_TRUE(ArchivedDirs().empty());
+  EXPECT_TRUE(ReadLog().lines.empty());
+
+  test::WriteFileBytes(g_sys.LogFile,
+                       "DA=01.02.2026\r\n"
+                       "SN=Archiv (1)\r\n"
+                       "AC=Archivieren\xFF" "C:\\Apps\\Alt\r\n"
+                       "PD= C:\\Apps\\Alt\\Sub \xFF 3 \xFF 10 \xFF 8192 \xFF" "C:\\A\\Sub.ZIP\xFF 5 \xFF 4096 \r\n"
+                       "FD=C:\\Apps\\Alt\\a.exe\xFF 1 \xFF 4096 \xFFZ\xFF" "C:\\A\\a.ZIP\xFF 1 \xFF 4096 \r\n"
+                       "PD=C:\\Apps\\Alt\xFF 0 \xFF 0 \xFF 4096 \xFF\xFF 0 \xFF 0 \r\n"
+                       "AC=Unn\xF6tige Dateien l\xF6schen\r\n"
+                       "PD=C:\\Temp\\Anders\xFF 0 \xFF 0 \xFF 0 \xFF\xFF 0 \xFF 0 \r\n"
+                       "AC=Archivieren\xFF" "C:\\Apps\\Zwei\r\n"
+                       "SN=Neu (2)\r\n"
+                       "PD=C:\\Apps\\Zwei\xFF 0 \xFF 0 \xFF 0 \xFF\xFF 0 \xFF 0 \r\n"
+                       "AC=Archivieren\xFF" "C:\\Apps\\Drei\r\n"
+                       "DA=02.02.2026\r\n"
+                       "PD=C:\\Apps\\Drei\xFF 0 \xFF 0 \xFF 0 \xFF\xFF 0 \xFF 0 \r\n"
+                       "AC=Archivieren\xFF" "C:\\Apps\\Alt\r\n"
+                       "PD=C:\\Apps\\Alt\xFF 0 \xFF 0 \xFF 4096 \xFF\xFF 0 \xFF 0 \r\n");
+  EXPECT_EQ(ArchivedDirs(),
+            (std::vector<std::wstring>{L"C:\\Apps\\Alt\\Sub", L"C:\\Apps\\Alt", L"C:\\Apps\\Alt"}));
+
+  // Records beyond the reading limit are not seen.
+  std::string filler;
+  for (size_t i = 0; i + 1 < kMaxLogLines; ++i) filler += "AC=Archivieren\r\n";
+  test::WriteFileBytes(g_sys.LogFile, filler + "PD=C:\\Sichtbar\r\nPD=C:\\Unsichtbar\r\n");
+  EXPECT_EQ(ArchivedDirs(), (std::vector<std::wstring>{L"C:\\Sichtbar"}));
+}
+
+}  // namespace
+}  // namespace vx
