@@ -7,11 +7,5 @@ namespace vx {
 std::wstring WinUi::BrowseForFolder(std::wstring_view) { return {}; }
 std::wstring WinUi::OpenFileDialog(const FileDialogSpec&) { return {}; }
 std::wstring WinUi::SaveFileDialog(const FileDialogSpec&) { return {}; }
-bool WinUi::ConfirmDelete(ConfirmDeleteArgs&) { return false; }
-void WinUi::ShowTextFile(const std::wstring&, const std::wstring&, const std::wstring&) {}
-void WinUi::ProgressBegin(std::wstring_view, bool, const std::vector<std::wstring>&) {}
-void WinUi::ProgressUpdate(const ProgressArgs&) {}
-void WinUi::ProgressHit(bool) {}
-void WinUi::ProgressClose() {}
 
 }  // namespace vx
