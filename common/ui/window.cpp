@@ -65,8 +65,18 @@ INT_PTR CALLBACK Dialog::Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       default: {
         bool handled = false;
         INT_PTR r = self->OnMessage(msg, wp, lp, handled);
-        if (handled) ::SetWindowLongPtrW(h, DWLP_MSGRESULT, r);
-        return handled ? TRUE : FALSE;
+        if (!handled) return FALSE;
+        // These messages return their answer (a brush, a flag) directly; all
+        // others through DWLP_MSGRESULT.
+        switch (msg) {
+          case WM_CTLCOLORMSGBOX: case WM_CTLCOLOREDIT: case WM_CTLCOLORLISTBOX:
+          case WM_CTLCOLORBTN: case WM_CTLCOLORDLG: case WM_CTLCOLORSCROLLBAR:
+          case WM_CTLCOLORSTATIC: case WM_COMPAREITEM: case WM_VKEYTOITEM:
+          case WM_CHARTOITEM: case WM_QUERYDRAGICON: case WM_INITDIALOG:
+            return r;
+        }
+        ::SetWindowLongPtrW(h, DWLP_MSGRESULT, r);
+        return TRUE;
       }
     }
   } catch (...) {

@@ -11,6 +11,7 @@
 #include "varnix/shell/settings.h"
 #include "varnix/shell/startup.h"
 #include "varnix/shell/ui/mainwindow.h"
+#include "varnix/shell/ui/winhelpers.h"
 #include "varnix/shell/ui/winui.h"
 
 namespace vx {
@@ -24,7 +25,7 @@ std::wstring ExeDir() {
   return buf.substr(0, buf.find_last_of(L'\\'));
 }
 
-SettingsContext MakeSettingsContext(const MainWindow& main) {
+SettingsContext MakeSettingsContext(const MainForm& main) {
   SettingsContext c;
   c.programDir = g_sys.ProgramDir;
   c.buttonFaceLightGrey = ::GetSysColor(COLOR_BTNFACE) == RGB(192, 192, 192);
@@ -54,9 +55,9 @@ int RunVarnix(const wchar_t* cmdLine, int showCmd) {
   try {
     InitProcessValues(ExeDir());
 
-    MainWindow main;
+    MainForm main;
     if (!main.Create()) return 1;
-    ui.SetMainWindow(main.Handle());
+    SetMainWindow(main.Handle());
 
     const SettingsContext ctx = MakeSettingsContext(main);
     g_settings = LoadSettings(g_sys.SettingsFile, ctx);

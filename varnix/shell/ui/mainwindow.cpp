@@ -12,9 +12,9 @@ namespace {
 constexpr int kWidth = 640, kHeight = 460;  // pixels
 }
 
-bool MainWindow::Create() {
+bool MainForm::Create() {
   HINSTANCE inst = ::GetModuleHandleW(nullptr);
-  RegisterWindowClass(kClassName, &MainWindow::Proc,
+  RegisterWindowClass(kClassName, &MainForm::Proc,
                       ::LoadIconW(inst, MAKEINTRESOURCEW(IDI_VARNIX)));
   hwnd_ = ::CreateWindowExW(0, kClassName, kTitle,
                             WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, CW_USEDEFAULT,
@@ -22,39 +22,39 @@ bool MainWindow::Create() {
   return hwnd_ != nullptr;
 }
 
-void MainWindow::MoveToTwips(int x, int y) {
+void MainForm::MoveToTwips(int x, int y) {
   ::SetWindowPos(hwnd_, nullptr, x / TwipsPerPixelX(), y / TwipsPerPixelY(), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void MainWindow::PositionTwips(int& x, int& y) const {
+void MainForm::PositionTwips(int& x, int& y) const {
   RECT r = Window(hwnd_).Rect();
   x = r.left * TwipsPerPixelX();
   y = r.top * TwipsPerPixelY();
 }
 
-void MainWindow::SizeTwips(int& w, int& h) const {
+void MainForm::SizeTwips(int& w, int& h) const {
   RECT r = Window(hwnd_).Rect();
   w = (r.right - r.left) * TwipsPerPixelX();
   h = (r.bottom - r.top) * TwipsPerPixelY();
 }
 
-LRESULT CALLBACK MainWindow::Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK MainForm::Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   try {
     if (msg == WM_NCCREATE) {
-      auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+      auto* self = static_cast<MainForm*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
       self->hwnd_ = h;
       ::SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
-    auto* self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
+    auto* self = reinterpret_cast<MainForm*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
     if (self) return self->OnMessage(msg, wp, lp);
   } catch (...) {
-    ReportException("MainWindow");
+    ReportException("MainForm");
   }
   return ::DefWindowProcW(h, msg, wp, lp);
 }
 
-LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT MainForm::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CLOSE:
       OnClose();
@@ -70,14 +70,14 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 // Shutdown: settings back to Varnix.INI, then every window closes.
-void MainWindow::OnClose() {
+void MainForm::OnClose() {
   if (g_settings.SavePos) PositionTwips(g_settings.X, g_settings.Y);
   SaveSettings(g_sys.SettingsFile, g_settings);
   TheUi().ProgressClose();
   ::DestroyWindow(hwnd_);
 }
 
-void MainWindow::OnPaint() {
+void MainForm::OnPaint() {
   PAINTSTRUCT ps;
   HDC dc = ::BeginPaint(hwnd_, &ps);
   RECT r;

@@ -5,7 +5,7 @@
 
 namespace vx {
 
-class MainWindow {
+class MainForm {
  public:
   static constexpr wchar_t kClassName[] = L"VarnixMain";
   static constexpr wchar_t kTitle[] = L"Varnix";

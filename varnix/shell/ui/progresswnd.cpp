@@ -389,11 +389,11 @@ void CloseProgressWindow() {
 
 void WinUi::ProgressBegin(std::wstring_view caption, bool stopEnabled,
                           const std::vector<std::wstring>& steps) {
-  OpenProgressWindow(main_ ? main_ : MainWindow()).Begin(caption, stopEnabled, steps);
+  OpenProgressWindow(MainWindow()).Begin(caption, stopEnabled, steps);
 }
 
 void WinUi::ProgressUpdate(const ProgressArgs& args) {
-  OpenProgressWindow(main_ ? main_ : MainWindow()).Update(args);
+  OpenProgressWindow(MainWindow()).Update(args);
 }
 
 void WinUi::ProgressHit(bool reset) {

@@ -13,6 +13,7 @@
 #include "tests/support/sandbox.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/ui/resource16.h"
+#include "varnix/shell/ui/winhelpers.h"
 #include "varnix/shell/ui/winui.h"
 
 namespace vx {
@@ -139,7 +140,7 @@ TEST_F(ProgressWindowTest, ShownOverTheMainWindowAndOutOfTheTaskbar) {
   HWND main = ::CreateWindowExW(0, L"STATIC", L"Varnix", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                                 640, 480, nullptr, nullptr, nullptr, nullptr);
   for (HWND mainWindow : {main, static_cast<HWND>(nullptr)}) {
-    ui.SetMainWindow(mainWindow);
+    SetMainWindow(mainWindow);
     ui.ProgressBegin(L"x", true, kFourSteps);
     EXPECT_FALSE(::IsWindowVisible(Wnd())) << "shown by the first update only";
     Update(-1);
@@ -155,7 +156,7 @@ TEST_F(ProgressWindowTest, ShownOverTheMainWindowAndOutOfTheTaskbar) {
     ui.ProgressClose();
     EXPECT_EQ(CurrentProgressWindow(), nullptr);
   }
-  ui.SetMainWindow(nullptr);
+  SetMainWindow(nullptr);
   ::DestroyWindow(main);
 }
 

@@ -3,6 +3,7 @@
 #include "common/ui/window.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/ui/resource.h"
+#include "varnix/shell/ui/winhelpers.h"
 
 namespace vx {
 
@@ -61,7 +62,8 @@ UINT MessageBoxStyle(MsgIcon icon, MsgButtons buttons, bool secondDefault) {
 HWND WinUi::Owner() const {
   HWND active = ::GetActiveWindow();
   if (active) return active;
-  return main_ && ::IsWindowVisible(main_) ? main_ : nullptr;
+  HWND main = MainWindow();
+  return main && ::IsWindowVisible(main) ? main : nullptr;
 }
 
 MsgResult WinUi::Message(std::wstring_view text, std::wstring_view title, MsgIcon icon,
@@ -85,6 +87,18 @@ std::wstring WinUi::InputBox(std::wstring_view prompt, std::wstring_view title,
   dlg.text = preset;
   if (dlg.DoModal(Owner(), IDD_INPUTBOX) != IDOK) return {};
   return dlg.text;
+}
+
+std::wstring WinUi::BrowseForFolder(std::wstring_view title) {
+  return ::vx::BrowseForFolder(Owner(), title);
+}
+
+std::wstring WinUi::OpenFileDialog(const FileDialogSpec& spec) {
+  return ::vx::OpenFileDialog(Owner(), spec);
+}
+
+std::wstring WinUi::SaveFileDialog(const FileDialogSpec& spec) {
+  return ::vx::SaveFileDialog(Owner(), spec);
 }
 
 void WinUi::DoEvents() { PumpMessages(); }

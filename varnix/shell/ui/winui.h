@@ -9,9 +9,6 @@ namespace vx {
 
 class WinUi : public Ui {
  public:
-  // Owner of boxes when no window of ours is active.
-  void SetMainWindow(HWND main) { main_ = main; }
-
 
   MsgResult Message(std::wstring_view text, std::wstring_view title, MsgIcon icon,
                     MsgButtons buttons, bool secondDefault) override;
@@ -33,8 +30,8 @@ class WinUi : public Ui {
   void Beep() override;
 
  private:
+  // Owner of boxes: the active window, else the main window (vx::MainWindow).
   HWND Owner() const;
-  HWND main_ = nullptr;
   int busy_ = 0;
 };
 
