@@ -5,6 +5,12 @@
 #include <string>
 #include <string_view>
 
+// <commdlg.h> maps ReplaceText to its find-and-replace dialog; ours is the text
+// helper below (include this header after the platform's headers).
+#ifdef ReplaceText
+#undef ReplaceText
+#endif
+
 namespace vx {
 
 void AddBackslash(std::wstring& path);       // "" becomes "\"
