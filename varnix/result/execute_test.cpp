@@ -286,9 +286,10 @@ TEST_F(ExecuteTest, EveryKindDeletedExactlyAsMarkedAndRestoredByTheUndo) {
   EXPECT_EQ(records[13].fields[1], settingsKey);
   EXPECT_EQ(records[14].fields[0], font);
   EXPECT_EQ(records[15].fields[2], L"Testschrift (TrueType)");
-  for (const LogRecord& r : records)
+  for (const LogRecord& r : records) {
     if (r.code == L"FD" || r.code == L"PD")
       EXPECT_FALSE(r.fields[4].empty()) << WideToUtf8(r.fields[0]);
+  }
 
   // The report: the occupied bytes of what the records say was deleted.
   long long freed = 0;
@@ -481,6 +482,70 @@ TEST_F(ExecuteTest, FontChangeIsAnnouncedOnceAndOnlyForRegisteredFonts) {
   std::vector<std::wstring> left;
   for (const FontValue& v : ListFontValues()) left.push_back(v.name);
   EXPECT_EQ(left, std::vector<std::wstring>{L"Andere (TrueType)"});
+}
+
+TEST_F(ExecuteTest, EachFunctionWritesItsActionRecord) {
+  const std::wstring target = P(L"Ziel");
+  struct Case {
+    int function;
+    const wchar_t* title;
+    std::vector<std::wstring> fields;
+  } cases[] = {
+      {kFunctionDeleteApp, L"löschen", {L"Anwendung löschen", target}},
+      {kFunctionUnnecessaryFiles, L"Unnötige Dateien entfernen", {L"Unnötige Dateien löschen"}},
+      {kFunctionDuplicates, L"Duplikate entfernen", {L"Duplikate löschen"}},
+      {kFunctionWindowsCleanup, L"System aufräumen", {L"Windows aufräumen"}},
+      {kFunctionFonts, L"löschen", {L"Schriftarten löschen"}},
+  };
+  g_run.TargetPath = target;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.function);
+    ClearResult();
+    test::WriteFileBytes(P(L"f.txt"), "x");
+    Add(1, L"f.txt", box.dir.Path());
+    g_run.FunctionState = c.function;
+    g_run.CurrentFunctionTitle = c.title;
+    box.ui.AnswerConfirm(true, L"Funktionen");
+    ASSERT_EQ(Run(), ExecuteOutcome::kExecuted);
+    EXPECT_FALSE(FileExists(P(L"f.txt")));
+    const std::vector<LogRecord> records = Records();
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_EQ(records[records.size() - 2].code, L"AC");
+    EXPECT_EQ(records[records.size() - 2].fields, c.fields);
+    EXPECT_EQ(records.back().code, L"FD");
+  }
+}
+
+// A record the log cannot hold (here a target path with letters Windows-1252
+// lacks) would leave deletions without their action: nothing is executed.
+TEST_F(ExecuteTest, ActionRecordThatCannotBeWrittenStopsBeforeAnyDeletion) {
+  test::WriteFileBytes(P(L"f.txt"), "x");
+  Add(1, L"f.txt", box.dir.Path());
+  g_run.TargetPath = P(L"\u041F\u0440\u043E\u0433");
+  g_settings.DoBackUp = 1;
+  box.ui.AnswerConfirm(true, L"Kyrillisch", 0);
+  EXPECT_EQ(Run(), ExecuteOutcome::kNotRecorded);
+  EXPECT_TRUE(FileExists(P(L"f.txt")));
+  EXPECT_EQ(g_settings.DoBackUp, 1);
+  ASSERT_EQ(box.ui.shown.size(), 2u);
+  EXPECT_EQ(box.ui.shown[1].title, L"Fehler!");
+  for (const LogRecord& r : Records()) EXPECT_NE(r.code, L"FD");
+}
+
+TEST_F(ExecuteTest, MovingRunsItsOwnExecutionWithoutAskingAndReports) {
+  test::WriteFileBytes(P(L"f.txt"), "x");
+  Add(0, L"", box.dir.Path());
+  g_run.FunctionState = kFunctionMoveApp;
+  g_run.CurrentFunctionTitle = L"verschieben";
+  int moves = 0;
+  SetMoveApplicationHandler([&] { ++moves; });
+  EXPECT_EQ(Run(), ExecuteOutcome::kExecuted);
+  SetMoveApplicationHandler(nullptr);
+  EXPECT_EQ(moves, 1);
+  EXPECT_EQ(closed, 1);
+  EXPECT_TRUE(box.ui.confirmations.empty());
+  EXPECT_TRUE(FileExists(P(L"f.txt")));
+  EXPECT_EQ(box.ui.shown.back().text, L"Aktion \"Verschieben\" abgeschlossen!");
 }
 
 TEST_F(ExecuteTest, ReportText) {
