@@ -287,8 +287,9 @@ TEST_F(ExecuteTest, EveryKindDeletedExactlyAsMarkedAndRestoredByTheUndo) {
   EXPECT_EQ(records[14].fields[0], font);
   EXPECT_EQ(records[15].fields[2], L"Testschrift (TrueType)");
   for (const LogRecord& r : records) {
-    if (r.code == L"FD" || r.code == L"PD")
+    if (r.code == L"FD" || r.code == L"PD") {
       EXPECT_FALSE(r.fields[4].empty()) << WideToUtf8(r.fields[0]);
+    }
   }
 
   // The report: the occupied bytes of what the records say was deleted.
