@@ -12,7 +12,9 @@ namespace {
 
 // "@" + the scrambled form of "geheim.dll" / "Grüße" (see excludes.h).
 std::string Scrambled(std::wstring_view plain) {
-  return "@" + *EncodeCp1252(UnscrambleExcludeEntry(plain));
+  std::string line = "@";
+  line += EncodeCp1252(UnscrambleExcludeEntry(plain)).value_or("");
+  return line;
 }
 
 std::string Fixture() {
