@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "common/text.h"
+#include "varnix/cleanup/duplicates.h"
 #include "varnix/cleanup/scansettings.h"
 #include "varnix/result/resultlist.h"
 #include "varnix/shell/globals.h"
@@ -225,17 +226,18 @@ void ScanCleanupRoots(const std::vector<std::wstring>& roots, const CleanupVisit
 void RunCleanupFunction(int index, const std::vector<std::wstring>& roots) {
   Ui& ui = TheUi();
   if (index < kCleanupWindows || index > kCleanupFonts) return;
-  if (index != kCleanupUnnecessaryFiles) {
+  if (index != kCleanupUnnecessaryFiles && index != kCleanupDuplicates) {
     ui.Message(L"Diese Funktion ist noch nicht verfügbar.", L"Hinweis", MsgIcon::Information);
     return;
   }
+  const bool duplicates = index == kCleanupDuplicates;
 
   g_run.CancelRequested = false;
   ui.SetBusy(true);
   ClearResult();
   EnableMainWindow(false);
-  g_run.FunctionState = kStateUnnecessaryFiles;
-  const std::wstring title = L"Unnötige Dateien entfernen";
+  g_run.FunctionState = duplicates ? kStateDuplicates : kStateUnnecessaryFiles;
+  const std::wstring title = duplicates ? L"Duplikate entfernen" : L"Unnötige Dateien entfernen";
 
   SelectScanSettings(false);
   if (g_run.CancelRequested) {
@@ -246,7 +248,10 @@ void RunCleanupFunction(int index, const std::vector<std::wstring>& roots) {
     return;
   }
 
-  ScanCleanupRoots(roots);
+  if (duplicates)
+    FindDuplicates(roots);
+  else
+    ScanCleanupRoots(roots);
 
   ui.ProgressClose();
   ui.SetBusy(false);
