@@ -136,10 +136,37 @@ struct ShellResult {
   bool aborted = false;
 };
 
+// Creates dir and every missing folder above it.
+bool IsDirectory(const std::wstring& path) {
+  const DWORD a = ::GetFileAttributesW(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool MakeDirChain(const std::wstring& dir) {
+  if (dir.size() < 3 || IsDirectory(dir)) return dir.size() >= 3;
+  const size_t cut = dir.find_last_of(L'\\');
+  if (cut != std::wstring::npos && cut > 2 && !MakeDirChain(dir.substr(0, cut))) return false;
+  return ::CreateDirectoryW(dir.c_str(), nullptr) || IsDirectory(dir);
+}
+
 // One call of the shell's file operation. Its own error boxes are switched off:
 // failures are told through the Ui by the callers.
+//
+// "Create target folders without asking" is done here beforehand: Wine's shell
+// does not create the folder of a single file's target, and given several
+// sources (a pattern) and a missing target it turns the first source into the
+// target instead of creating a folder for all of them.
 ShellResult RunShellOperation(UINT func, const std::wstring& from, const std::wstring& to,
                               unsigned flags) {
+  if ((func == FO_MOVE || func == FO_COPY) && (flags & FOF_NOCONFIRMMKDIR) && !to.empty()) {
+    if (from.find_first_of(L"*?") != std::wstring::npos) {
+      MakeDirChain(to);
+    } else {
+      std::wstring dir, name;
+      SplitPath(to, dir, name);
+      MakeDirChain(WithoutTrailingBackslashes(dir));
+    }
+  }
   std::wstring fromList = from;
   fromList.push_back(L'\0');  // the list ends with two NULs; c_str() adds the second
   std::wstring toList = to;
@@ -319,7 +346,7 @@ bool PutDirBack(const std::wstring& path, const Backup& b) {
   if (!b.isTree) {
     ok = ZipExtract(b.path, path, L"*.*").Ok();
   } else {
-    ok = ::CreateDirectoryW(path.c_str(), nullptr) || DirExists(path);
+    ok = ::CreateDirectoryW(path.c_str(), nullptr) || IsDirectory(path);
     if (ok && DirHasEntries(b.path))
       ok = ShellOp(FO_COPY, b.path + L"\\*.*", path, FOF_NOCONFIRMMKDIR | FOF_NOCONFIRMATION,
                    false) == 0;
@@ -330,6 +357,22 @@ bool PutDirBack(const std::wstring& path, const Backup& b) {
 
 // After trailing backslashes are gone a drive root is "C:" and "\" is empty.
 bool IsDriveRootOrEmpty(const std::wstring& path) { return path.size() < 3; }
+
+std::wstring FullPathOf(const std::wstring& path) {
+  wchar_t buf[MAX_PATH * 4];
+  DWORD n = ::GetFullPathNameW(path.c_str(), MAX_PATH * 4, buf, nullptr);
+  std::wstring full = n > 0 && n < MAX_PATH * 4 ? LongPath(std::wstring(buf, n)) : path;
+  return WithoutTrailingBackslashes(full) + L"\\";
+}
+
+// Would deleting dir take the program directory (the log, Backup.INI,
+// RegSave.INI) or the backup directory with it? Then every backup kept there,
+// this one included, would go too.
+bool HoldsTheBackupStore(const std::wstring& dir) {
+  const std::wstring d = FullPathOf(dir);
+  return StartsWithNoCase(FullPathOf(g_sys.ProgramDir), d) ||
+         (!g_settings.BackupPath.empty() && StartsWithNoCase(FullPathOf(g_settings.BackupPath), d));
+}
 
 }  // namespace
 
@@ -539,10 +582,15 @@ bool DelDir(std::wstring_view pathView, bool noBackup, bool isBackup) {
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
     return false;
   path = LongPath(path);
+  const std::wstring failed = L"Verzeichnis " + Quoted(path) + L" konnte nicht gelöscht werden!";
+  if (HoldsTheBackupStore(path)) {
+    WriteErrorRecord(L"Verzeichnis löschen",
+                     failed + L" (Es enthält das Programm- oder Sicherungsverzeichnis.)");
+    return false;
+  }
 
   const DirUsage usage = DirectoryUsage(path);
   const auto tree = ListTree(path);
-  const std::wstring failed = L"Verzeichnis " + Quoted(path) + L" konnte nicht gelöscht werden!";
   Backup b;
   if (!CanWriteLog(L"PD", DirRecord(path, usage, b))) {
     WriteErrorRecord(L"Verzeichnis löschen", failed + kNoRecord);
@@ -569,7 +617,7 @@ bool DelDir(std::wstring_view pathView, bool noBackup, bool isBackup) {
 
   if (ShellOp(FO_DELETE, path, L"", FOF_NOCONFIRMATION, isBackup) != 0) {
     WriteErrorRecord(L"Verzeichnis löschen", failed);
-    auto now = DirExists(path) ? ListTree(path) : std::nullopt;
+    auto now = IsDirectory(path) ? ListTree(path) : std::nullopt;
     if (tree && now && SameTree(*now, *tree)) {
       DiscardDirBackup(b);
       return false;

@@ -52,12 +52,14 @@ namespace vx {
 // attributes are cleared only to delete it.
 bool DelFile(std::wstring_view path, std::wstring_view label, bool isBackup = false);
 
-// Deletes a directory tree (never a drive root). With DoBackUp on and noBackup
-// false the tree is packed into ZipBackupName(last component) (ZIPBackup on, at
-// least one file, more than 0 bytes; empty subdirectories are kept as entries)
-// or copied to the directory CopyBackupName(last component). If the shell's
-// deletion fails part-way, ER and the PD record with the backup are written, so
-// that the part that is gone can be put back.
+// Deletes a directory tree. Never a drive root, and never a directory that holds
+// the program directory or the backup directory (the log and every backup would
+// go with it; ER is written). With DoBackUp on and noBackup false the tree is
+// packed into ZipBackupName(last component) (ZIPBackup on, at least one file,
+// more than 0 bytes; empty subdirectories are kept as entries) or copied to the
+// directory CopyBackupName(last component). If the shell's deletion fails
+// part-way, ER and the PD record with the backup are written, so that the part
+// that is gone can be put back.
 bool DelDir(std::wstring_view path, bool noBackup, bool isBackup = false);
 
 // Removes one key from an INI file; section may carry brackets, key may carry
@@ -102,7 +104,9 @@ bool DelRegValue(HKEY root, std::wstring_view subkey, std::wstring_view valueNam
 // ---- shell file operations with balance booking --------------------------------------
 
 // mode 1 move, 2 copy, 3 delete (the shell's FO_ numbers); flags are the shell's
-// FOF_ bits (16 no confirmations, 512 create target folders without asking);
+// FOF_ bits (16 no confirmations, 512 create target folders without asking: the
+// target folder of a pattern, or the folder of a single target, is created
+// before the shell runs);
 // the shell's own error boxes are replaced by "Fehler <n> aufgetreten!" through
 // the Ui. from may be a pattern ("<dir>\*.*"). Trailing backslashes are removed.
 // Returns 0, the shell's error code, or -1 when the user aborted. Booking:

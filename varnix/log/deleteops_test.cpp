@@ -371,9 +371,6 @@ TEST_F(DeleteOps, DirectoryTreesAreBackedUpWholeAndComeBack) {
     } else {
       EXPECT_EQ(Take(backup), before);
       EXPECT_EQ(LogNumber(r.fields[5]), usage.bytes);
-      // The target first: given several sources and a missing target, Wine's shell
-      // turns the first source into the target instead of creating it.
-      ASSERT_TRUE(::CreateDirectoryW(top.c_str(), nullptr));
       ASSERT_EQ(ShellOp(FO_MOVE, backup + L"\\*.*", top, FOF_NOCONFIRMMKDIR, false), 0);
       ::RemoveDirectoryW(backup.c_str());
     }
@@ -403,6 +400,21 @@ TEST_F(DeleteOps, EmptyDirectoriesAreCopiedAndNoBackupMeansNone) {
   EXPECT_EQ(r.fields[4], L"");
   EXPECT_EQ(BackupEntries(), std::vector<std::wstring>{L"Leer"});
   EXPECT_FALSE(DelDir(data + L"\\GibtEsNicht", false));
+}
+
+TEST_F(DeleteOps, ADirectoryHoldingTheLogOrTheBackupsIsKept) {
+  ASSERT_TRUE(WriteLog(L"AC", {L"Windows aufräumen"}));
+  const std::wstring elsewhere = sb.Path(L"Anderswo\\Sicherung");
+  test::MakeDirs(elsewhere);
+  const std::wstring protectedDirs[] = {g_sys.ProgramDir, sb.Path(L""), sb.Path(L"Anderswo")};
+  for (const std::wstring& dir : protectedDirs) {
+    SCOPED_TRACE(WideToUtf8(dir));
+    g_settings.BackupPath = dir == protectedDirs[2] ? elsewhere + L"\\" : backupDir + L"\\";
+    EXPECT_FALSE(DelDir(dir + L"\\", true));
+    EXPECT_TRUE(DirExists(dir));
+    EXPECT_EQ(Records().back().code, L"ER");
+  }
+  EXPECT_TRUE(FileExists(g_sys.LogFile));
 }
 
 TEST_F(DeleteOps, ADirectoryThatCannotBeDeletedKeepsWhatItNeeds) {
@@ -777,6 +789,16 @@ TEST_F(DeleteOps, ShellOperationsBookWhatTheyMove) {
   EXPECT_FALSE(DirExists(moved));
   EXPECT_EQ(Drive().sessionSize, -u.bytes);
   EXPECT_EQ(Drive().sessionOccupied, -u.allocated);
+
+  // One file into a folder that is not there yet (a copy backup going home).
+  ClearBilanz(0);
+  const std::wstring single = File(L"einzeln.txt", "12345", FILE_ATTRIBUTE_HIDDEN);
+  const std::wstring home = data + L"\\Neu\\Tief\\einzeln.txt";
+  ASSERT_EQ(ShellMove(single, home, FOF_NOCONFIRMMKDIR), 0);
+  EXPECT_EQ(test::ReadFileBytes(home), "12345");
+  EXPECT_EQ(Attributes(home) & kKeptAttributes, DWORD(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(Drive().sessionSize, 5);
+  EXPECT_EQ(Drive().sessionBackupSize, -5);
 
   EXPECT_NE(ShellOp(FO_COPY, data + L"\\GibtEsNicht\\x.txt", data + L"\\y", 0, false), 0);
   ASSERT_FALSE(sb.ui.shown.empty());
