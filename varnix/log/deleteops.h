@@ -29,9 +29,33 @@
 //   RK  root abbreviation, subkey, block name in RegSave.INI ("" without backup)
 //   RV  root abbreviation, subkey, value name, the caller's text of the data,
 //       typed data (regsave.h: type and every byte, "D00000001", "TText", ...)
-//   ER  action, message
+//   ER  action, message. Actions: "Datei sichern", "Datei löschen",
+//       "Verzeichnis sichern", "Verzeichnis löschen", "INI-Eintrag löschen",
+//       "Zeile löschen", "INI-Abschnitt sichern", "INI-Abschnitt löschen",
+//       "Registry-Schlüssel sichern", "Registry-Schlüssel löschen",
+//       "Registry-Eintrag löschen"; a message ending in "(Protokolleintrag nicht
+//       möglich)" means the item was kept because its record could not be written.
 // RK's third and RV's fifth field are additions: readers that know only the
 // first fields read these records as before.
+//
+// What putting an item back takes (the undo engine):
+//   FD "Z"  UnzipTo(backup, path, "", false): the one entry, with time and
+//           attributes; then DelFile(backup, "-", true).
+//   FD "C"  ShellMove(backup, path, FOF_NOCONFIRMMKDIR): the copy carries time and
+//           attributes.
+//   PD zip  UnzipTo(backup, path, "*.*", true): the tree, empty folders included.
+//   PD copy ShellOp(FO_MOVE, backup + "\*.*", path, FOF_NOCONFIRMMKDIR, false),
+//           then the empty copy folder is removed (an empty tree's copy has
+//           nothing to move: only path is made again).
+//   IE      INI form: WriteIniString(file, section, key, value), "WIN.INI" meaning
+//           WindowsDir\WIN.INI; line form: the text and CR LF inserted after the
+//           (number - 1)-th line end (LF, with or without CR).
+//   IS      the section of Backup.INI read whole (no size cut), written back as
+//           the section of file, then removed from Backup.INI.
+//   RV      DecodeTypedRegData(field 5) written with WriteRegValueData; field 4
+//           as a string only for records without field 5.
+//   RK      RestoreRegKey(RegSaveBlockOfRecord(fields)); the block is removed
+//           (DeleteRegSaveBlock) only when that returned kRegRestored.
 #include <windows.h>
 
 #include <cstdint>
