@@ -56,6 +56,43 @@ TEST_F(VarnixStart, MissingResultFileIsReported) {
   EXPECT_EQ(p.Wait(), 0);
 }
 
+// A result file of one kind-1 entry, written byte by byte in the ".VXR" layout:
+// "SR1", upper bound (int16), then per entry the kind, five texts (int16 length +
+// Windows-1252 bytes), four int32 and four flag bytes.
+std::string OneEntryResultFile() {
+  std::string b = "SR1";
+  auto le = [&](int v, int bytes) {
+    for (int k = 0; k < bytes; ++k) b.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+  };
+  auto i16 = [&](int v) { le(v, 2); };
+  auto i32 = [&](int v) { le(v, 4); };
+  auto text = [&](const std::string& t) { i16(static_cast<int>(t.size())); b += t; };
+  i16(0);
+  b.push_back(1);
+  text("Textdatei");
+  text("liesmich.txt");
+  text("C:\\Programme\\Alt");
+  text("");
+  text("");
+  i32(1234);
+  i32(4096);
+  i32(0);
+  i32(0);
+  b += std::string("\x00\x01\x00\x01", 4);  // green, marked, no system flag, shown
+  return b;
+}
+
+TEST_F(VarnixStart, ResultFileOpensTheResultWindowAndClosingItEndsTheProgram) {
+  test::WriteFileBytes(dir / L"Alt.VXR", OneEntryResultFile());
+  test::Program p(exe, L"/E " + (dir / L"Alt"));
+  HWND window = test::WaitForWindow(p.Pid(), L"Suchergebnisse zu: Alt.VXR");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(test::WaitForWindow(p.Pid(), L"Varnix", L"VarnixMain", 200), nullptr)
+      << "the main window stays hidden";
+  ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(p.Wait(), 0);
+}
+
 TEST_F(VarnixStart, InvalidUninstallPathStillOpensTheMainWindow) {
   test::Program p(exe, L"/D " + (dir / L"gibt es nicht"));
   ExpectBox(p, L"Ungültiger Aufruf-Parameter!",

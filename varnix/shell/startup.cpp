@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "common/text.h"
+#include "varnix/result/resultfile.h"
+#include "varnix/result/resultshow.h"
 #include "varnix/shell/cmdline.h"
 #include "varnix/shell/excludes.h"
 #include "varnix/shell/fsquery.h"
@@ -114,8 +116,12 @@ StartupOutcome HandleCommandLine(const std::wstring& cmdLine) {
         const std::wstring file = WithExtension(arg, L".VXR");
         if (!FileExists(file)) {
           TheUi().Message(L"Ungültige Ergebnisdatei:\r\n" + file, L"Fehler!", MsgIcon::Exclamation);
-        } else {
-          NotAvailableYet(L"Ergebnisdatei laden und anzeigen");
+        } else if (LoadResult(file)) {
+          g_run.CurrentFunctionTitle = L"löschen";
+          g_run.FunctionState = 0;
+          // The window is modal: the main window was never shown, so closing it
+          // ends the program.
+          ShowResultWindow(FileNamePart(file));
         }
         out.endProgram = true;
         return out;

@@ -1,0 +1,111 @@
+#pragma once
+// The result window "Suchergebnisse": the global result list kind by kind, marks
+// (singly, by kind, by colour class), the filters of the duplicate search and the
+// Windows cleanup, font activation, copy and save, and "&Weiter >>" to execute.
+// Modal over the main window; ShowResultWindow (resultshow.h) opens it.
+//
+// The list shows an entry's colour and mark as its icon (image list index
+// colour * 2 + mark: "Grün0", "Grün1", "Gelb0", ...); every row carries the
+// entry's index in the result list as its item data, so sorting and every
+// command find the entry without reading cell texts.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/ui/window.h"
+#include "varnix/result/resultlist.h"
+
+namespace vx {
+
+// ---- what the window shows, as plain functions ------------------------------------
+
+struct ResultColumn {
+  const wchar_t* title;
+  int twips;
+  bool right;
+};
+// The columns of a kind; "Beschreibung" is always last.
+std::vector<ResultColumn> ResultColumns(int kind);
+// The cells of an entry in the order of ResultColumns(entry.Kind).
+std::vector<std::wstring> ResultCells(const ResultEntry& entry);
+
+// Status-bar panels "Einträge" and "Größe markiert" over the shown entries.
+std::wstring EntriesPanelText();
+std::wstring MarkedPanelText();
+// The overview "Gesamt-Übersicht"; rowsInList = rows of the entry list.
+std::wstring OverviewText(int rowsInList);
+
+// Filter bits of the duplicate search: 1 same size, 2 same date and time, 4 same
+// version. With any bit set an entry stays shown only when another entry has the
+// same Name (ignoring case) and agrees in every checked criterion.
+void ApplyDuplicateFilter(int bits);
+// Filter bits of the Windows cleanup: 1 hides entries whose Content (Path when
+// empty) starts with "X:\" of a drive that is not a fixed disk; 2 hides entries
+// whose Content (Name when empty) ends in ".tmp". No bit: every entry shown.
+void ApplyCleanupFilter(int bits);
+
+// ---- the window --------------------------------------------------------------------
+
+// What "&Weiter >>" runs once an entry is marked and shown. It gets a function
+// that closes the window; returning without calling it leaves the window open
+// (the user cancelled the confirmation). The default asks, records and executes
+// (ConfirmAndExecuteResult); an empty handler puts that back.
+using ResultContinueHandler = std::function<void(const std::function<void()>& closeWindow)>;
+void SetResultContinueHandler(ResultContinueHandler handler);
+
+class ResultWindow : public Dialog {
+ public:
+  explicit ResultWindow(std::wstring title) : title_(std::move(title)) {}
+  // Modal; returns when the window has closed.
+  void Run(HWND owner);
+
+  // For tests and the commands: the kind listed (-1 none) and the filter bits.
+  int ListedKind() const { return listedKind_; }
+  int FilterBits() const { return filterBits_; }
+
+ protected:
+  BOOL OnInit() override;
+  BOOL OnCommand(int id, int code, HWND ctl) override;
+  BOOL OnNotify(NMHDR* hdr) override;
+  INT_PTR OnMessage(UINT msg, WPARAM wp, LPARAM lp, bool& handled) override;
+
+ private:
+  void CreateBars();
+  void Layout();
+  void FillTypes();
+  void SelectKind(int kind, bool force = false);
+  void FillEntries();
+  void RefreshIcons();
+  void UpdateStatusBar();
+  int SelectedEntry() const;  // index in g_result, -1 when none
+  void ToggleMark(int row);
+  void ShowEntryInfo();
+  void OnInfo();
+  void OnView();
+  void OnDirInfo();
+  void ShowMenu(int which);
+  void OnMark(int id);
+  void OnFilter(int bit);
+  void OnFontToggle();
+  void CopyToClipboard();
+  void SaveAs();
+  void OnContinue();
+  void OnSampleClick();
+  void SetToolState();
+  void Close(INT_PTR result);
+
+  std::wstring title_;
+  int listedKind_ = -1;
+  int filterBits_ = 0;
+  bool flatToolbar_ = true;
+  HIMAGELIST entryIcons_ = nullptr;
+  HIMAGELIST typeIcons_ = nullptr;
+  HFONT sampleFont_ = nullptr;
+  std::wstring sampleFontFile_;
+  HWND toolbar_ = nullptr;
+  HWND status_ = nullptr;
+};
+
+}  // namespace vx
