@@ -23,6 +23,8 @@ TEST(ParseCmdLine, SplitsSwitchesAndRemainder) {
       {L"/e C:\\Ergebnis mit Blank.vxr", {L"EC:\\Ergebnis mit Blank.vxr"}, L""},
       {L"/ITest#1 /K x", {L"ITest#1", L"Kx"}, L""},
       {L"/", {L""}, L""},
+      // The Explorer verbs quote the folder; the parser keeps the quotes.
+      {L"/D \"C:\\Programme\\Mit Blank\"", {L"D\"C:\\Programme\\Mit Blank\""}, L""},
   };
   for (const auto& c : cases) {
     CmdLine r = ParseCmdLine(c.line);

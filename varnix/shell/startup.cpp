@@ -90,7 +90,13 @@ StartupOutcome HandleCommandLine(const std::wstring& cmdLine) {
 
   for (const std::wstring& sw : cl.switches) {
     const wchar_t letter = sw.empty() ? L'?' : sw[0];
-    const std::wstring arg = sw.empty() ? L"" : sw.substr(1);
+    std::wstring arg = sw.empty() ? L"" : sw.substr(1);
+    // The Explorer verbs pass the folder as "%1" in quotes (a path with blanks
+    // would not survive otherwise): one pair of surrounding quotes is no part of
+    // the path.
+    if ((letter == L'B' || letter == L'D') && arg.size() >= 2 && arg.front() == L'"' &&
+        arg.back() == L'"')
+      arg = arg.substr(1, arg.size() - 2);
     switch (letter) {
       case L'B':
         NotAvailableYet(L"Verzeichnis-Info (Belegung)");

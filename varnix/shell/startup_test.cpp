@@ -68,6 +68,24 @@ TEST_F(CommandLineTest, UninstallTargetIsCheckedAfterAllSwitches) {
   EXPECT_FALSE(o.endProgram) << "an invalid /D path still opens the main window";
 }
 
+TEST_F(CommandLineTest, QuotedUninstallPathAsTheExplorerVerbPassesIt) {
+  test::MakeDirs(box.Path(L"Programme\\Mit Blank"));
+  StartupOutcome o = HandleCommandLine(L"/D \"" + box.Path(L"Programme\\Mit Blank") + L"\"");
+  EXPECT_EQ(g_run.TargetPath, box.Path(L"Programme\\Mit Blank"));
+  EXPECT_TRUE(g_run.TargetIsDirectory);
+  ASSERT_EQ(box.ui.shown.size(), 1u);
+  EXPECT_NE(box.ui.shown[0].title, L"Ungültiger Aufruf-Parameter!");
+
+  // Only one surrounding pair is taken off; a lone quote stays part of the path.
+  g_run = RunState{};
+  box.ui.shown.clear();
+  o = HandleCommandLine(L"/D \"" + box.Path(L"Programme\\Mit Blank"));
+  EXPECT_EQ(g_run.TargetPath, L"\"" + box.Path(L"Programme\\Mit Blank"));
+  EXPECT_FALSE(o.uninstall);
+  ASSERT_EQ(box.ui.shown.size(), 1u);
+  EXPECT_EQ(box.ui.shown[0].title, L"Ungültiger Aufruf-Parameter!");
+}
+
 TEST_F(CommandLineTest, UnknownLettersInAnyCaseShowTheSwitchList) {
   for (const wchar_t* line : {L"/?", L"/z", L"/Z", L"/W /x"}) {
     box.ui.shown.clear();
