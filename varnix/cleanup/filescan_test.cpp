@@ -407,7 +407,7 @@ TEST_F(RunCleanupTest, ScriptOrMissingResultWindowGiveTheMainWindowBack) {
 }
 
 TEST_F(RunCleanupTest, OtherFunctionsAreNotAvailableYet) {
-  for (int index : {kCleanupWindows, kCleanupDuplicates, kCleanupUninstallList, kCleanupFonts}) {
+  for (int index : {kCleanupWindows, kCleanupUninstallList, kCleanupFonts}) {
     sandbox.ui.shown.clear();
     RunCleanupFunction(index, roots);
     ASSERT_EQ(sandbox.ui.shown.size(), 1u) << index;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 #include "common/text.h"
@@ -193,11 +194,24 @@ bool IsValidName(std::wstring_view name, bool showMessage) {
   return false;
 }
 
+// The shell's type name depends on the extension only, and asking the shell costs
+// milliseconds under Wine (a scan asks for every entry): one answer per extension
+// is kept for the run.
 std::wstring FileTypeName(std::wstring_view path) {
+  static std::unordered_map<std::wstring, std::wstring> byExtension;
+  const std::wstring p(path);
+  const DWORD attr = ::GetFileAttributesW(p.c_str());
+  if (attr == INVALID_FILE_ATTRIBUTES) return {};
+  const std::wstring name = FileNamePart(p);
+  const size_t dot = name.find_last_of(L'.');
+  const std::wstring key = (attr & FILE_ATTRIBUTE_DIRECTORY ? L"/" : L".") +
+                           Lower(dot == std::wstring::npos ? L"" : name.substr(dot + 1));
+  if (auto it = byExtension.find(key); it != byExtension.end()) return it->second;
   SHFILEINFOW info{};
-  if (!::SHGetFileInfoW(std::wstring(path).c_str(), 0, &info, sizeof info, SHGFI_TYPENAME))
-    return {};
-  return CutAtNul(std::wstring_view(info.szTypeName, 80));
+  if (!::SHGetFileInfoW(p.c_str(), 0, &info, sizeof info, SHGFI_TYPENAME)) return {};
+  std::wstring type = CutAtNul(std::wstring_view(info.szTypeName, 80));
+  byExtension.emplace(key, type);
+  return type;
 }
 
 // ---- version resources -----------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <ole2.h>
 
 #include "common/ui/window.h"
+#include "varnix/log/bilanz.h"
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/paths.h"
@@ -62,6 +63,7 @@ int RunVarnix(const wchar_t* cmdLine, int showCmd) {
     const SettingsContext ctx = MakeSettingsContext(main);
     g_settings = LoadSettings(g_sys.SettingsFile, ctx);
     main.MoveToTwips(g_settings.X, g_settings.Y);
+    LoadBilanz();
 
     if (!LoadExclusionList()) {
       ::DestroyWindow(main.Handle());  // ends at once: nothing is written

@@ -1,6 +1,7 @@
 #include "varnix/shell/ui/mainwindow.h"
 
 #include "common/ui/window.h"
+#include "varnix/log/bilanz.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/settings.h"
 #include "varnix/shell/ui.h"
@@ -73,6 +74,7 @@ LRESULT MainForm::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
 void MainForm::OnClose() {
   if (g_settings.SavePos) PositionTwips(g_settings.X, g_settings.Y);
   SaveSettings(g_sys.SettingsFile, g_settings);
+  SaveBilanz();
   TheUi().ProgressClose();
   ::DestroyWindow(hwnd_);
 }
