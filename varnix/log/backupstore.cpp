@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/text.h"
+#include "common/filebytes.h"
 #include "common/unique.h"
 #include "common/win1252.h"
 #include "varnix/log/bilanz.h"
@@ -74,19 +75,6 @@ void SortTree(std::vector<TreeItem>& tree) {
 
 // ---- files as bytes ----------------------------------------------------------------
 
-std::optional<std::string> ReadBytes(const std::wstring& path) {
-  UniqueFile f(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!f) return std::nullopt;
-  std::string bytes;
-  char buf[65536];
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(f.Get(), buf, sizeof buf, &got, nullptr)) return std::nullopt;
-    if (got == 0) return bytes;
-    bytes.append(buf, got);
-  }
-}
 
 // The whole file replaced: written beside it and moved over it, so that a
 // failure half-way leaves the old file.

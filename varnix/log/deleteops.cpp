@@ -7,6 +7,7 @@
 
 #include "common/profile.h"
 #include "common/text.h"
+#include "common/filebytes.h"
 #include "common/unique.h"
 #include "common/win1252.h"
 #include "varnix/log/actionlog.h"
@@ -68,29 +69,7 @@ bool IsWindowsIni(std::wstring_view file) {
   return file.empty() || EqualsNoCase(file, L"WIN.INI") || EqualsNoCase(file, WindowsIniPath());
 }
 
-std::optional<std::string> ReadBytes(const std::wstring& path) {
-  UniqueFile f(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!f) return std::nullopt;
-  std::string bytes;
-  char buf[65536];
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(f.Get(), buf, sizeof buf, &got, nullptr)) return std::nullopt;
-    if (got == 0) return bytes;
-    bytes.append(buf, got);
-  }
-}
 
-// Rewrites an existing file in place (its attributes stay as they are).
-bool OverwriteBytes(const std::wstring& path, const std::string& bytes) {
-  UniqueFile f(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!f) return false;
-  DWORD written = 0;
-  return ::WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-         written == bytes.size() && ::SetEndOfFile(f.Get()) && ::FlushFileBuffers(f.Get());
-}
 
 // Removes a file of our own (a backup) whatever its attributes; books it as
 // removed backup space.

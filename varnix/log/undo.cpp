@@ -8,6 +8,7 @@
 
 #include "common/profile.h"
 #include "common/text.h"
+#include "common/filebytes.h"
 #include "common/unique.h"
 #include "common/win1252.h"
 #include "varnix/log/backupstore.h"
@@ -78,29 +79,7 @@ std::wstring ErrorText(DWORD code) {
   return text.empty() ? L"Fehler " + std::to_wstring(code) : text;
 }
 
-std::optional<std::string> ReadBytes(const std::wstring& path) {
-  UniqueFile f(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!f) return std::nullopt;
-  std::string bytes;
-  char buf[65536];
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(f.Get(), buf, sizeof buf, &got, nullptr)) return std::nullopt;
-    if (got == 0) return bytes;
-    bytes.append(buf, got);
-  }
-}
 
-// Rewrites an existing file in place, so that its attributes and security stay.
-bool OverwriteBytes(const std::wstring& path, const std::string& bytes) {
-  UniqueFile f(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!f) return false;
-  DWORD written = 0;
-  return ::WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-         written == bytes.size() && ::SetEndOfFile(f.Get()) && ::FlushFileBuffers(f.Get());
-}
 
 std::int64_t FileLength(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA d;
