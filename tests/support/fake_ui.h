@@ -49,6 +49,8 @@ class FakeUi : public Ui {
   std::vector<ConfirmDeleteArgs> confirmations;  // as shown (before the answer)
   std::vector<std::wstring> viewedFiles;
   int beeps = 0;
+  std::vector<std::wstring> openedDocuments;
+  bool openDocumentResult = true;  // what OpenDocument answers
   bool busy = false;
 
   MsgResult Message(std::wstring_view text, std::wstring_view title, MsgIcon icon,
@@ -69,6 +71,10 @@ class FakeUi : public Ui {
   void DoEvents() override;
   void SetBusy(bool b) override { busy = b; }
   void Beep() override { ++beeps; }
+  bool OpenDocument(const std::wstring& path) override {
+    openedDocuments.push_back(path);
+    return openDocumentResult;
+  }
 
  private:
   struct Answer {

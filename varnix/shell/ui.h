@@ -75,6 +75,9 @@ class Ui {
   // Hourglass pointer on / off.
   virtual void SetBusy(bool busy) = 0;
   virtual void Beep() = 0;
+  // Opens a document (a help or update page) with the handler the system has
+  // for its type ("open"). False when nothing could open it.
+  virtual bool OpenDocument(const std::wstring& path) = 0;
 };
 
 // The installed implementation. Using it before SetUi is a programming error.

@@ -1,5 +1,7 @@
 #include "varnix/shell/ui/winui.h"
 
+#include <shellapi.h>
+
 #include "common/ui/window.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/ui/resource.h"
@@ -110,5 +112,12 @@ void WinUi::SetBusy(bool busy) {
 }
 
 void WinUi::Beep() { ::MessageBeep(MB_OK); }
+
+bool WinUi::OpenDocument(const std::wstring& path) {
+  // ShellExecute reports success by a value above 32.
+  const auto r = reinterpret_cast<INT_PTR>(
+      ::ShellExecuteW(MainWindow(), L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  return r > 32;
+}
 
 }  // namespace vx

@@ -28,6 +28,7 @@ class WinUi : public Ui {
   void DoEvents() override;
   void SetBusy(bool busy) override;
   void Beep() override;
+  bool OpenDocument(const std::wstring& path) override;
 
  private:
   // Owner of boxes: the active window, else the main window (vx::MainWindow).
