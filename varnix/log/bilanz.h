@@ -18,7 +18,9 @@
 // four totals are all 0 has no section.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace vx {
 
@@ -65,5 +67,53 @@ void SaveBilanz();
 // Sets all eight counters of one drive (letter, any case) to 0, or of all drives
 // when letter is 0. The settings file changes at SaveBilanz.
 void ClearBilanz(wchar_t letter);
+
+// ---- the window "Bilanz" -------------------------------------------------------------
+
+// What the window asks about a drive (letter 'A'..'Z'). The program uses the
+// system's answers; tests install drives of their own.
+class DriveQuery {
+ public:
+  virtual ~DriveQuery() = default;
+  virtual bool IsFixedDisk(wchar_t letter) const = 0;
+  // False when the volume cannot be read; an empty label is no error.
+  virtual bool VolumeLabel(wchar_t letter, std::wstring& label) const = 0;
+  // Free bytes (free clusters x cluster size); false when unreadable.
+  virtual bool FreeBytes(wchar_t letter, std::int64_t& bytes) const = 0;
+};
+const DriveQuery& SystemDriveQuery();
+// The query the window uses; nullptr puts the system's back.
+void SetBilanzDriveQuery(const DriveQuery* query);
+const DriveQuery& BilanzDriveQuery();
+
+// The list's columns, left to right.
+inline constexpr const wchar_t* kBilanzColumns[] = {L"Laufwerk", L"Diese Sitzung", L"Gesamt",
+                                                    L"Sicherungen", L"Noch frei"};
+inline constexpr wchar_t kBilanzSumRow[] = L"Summen:";
+
+// One row of the list: the text ("C:\ (Festplatte)", or "Summen:") and the four
+// numbers, each right-aligned in 13 characters with thousands separators (the
+// free space of "Summen:" in 14). A column that could not be read is empty.
+struct BilanzRow {
+  std::wstring text;
+  std::wstring session;  // session occupied
+  std::wstring total;    // session occupied + earlier gross
+  std::wstring backups;  // session backup occupied + earlier backup gross
+  std::wstring free;     // free bytes of the drive
+};
+// A row for every fixed disk A..Z (removable, network, CD and missing drives
+// never appear, whatever their counters say), then "Summen:" over those rows.
+std::vector<BilanzRow> BuildBilanzRows(const DriveQuery& drives);
+
+// A drive row's text has ":" as its second character; "Summen:" has not.
+bool IsBilanzDriveRow(std::wstring_view rowText);
+
+// The detail message of one drive row (title "Bilanzdetails von Laufwerk " +
+// row text). False, and nothing shown, for any other text.
+bool ShowBilanzDetails(std::wstring_view rowText);
+// Asks, then sets the counters of the row's drive (empty text: of every drive)
+// to 0. True when they were reset. A text that names no drive ("Summen:")
+// resets nothing and asks nothing.
+bool ResetBilanz(std::wstring_view rowText);
 
 }  // namespace vx
