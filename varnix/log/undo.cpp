@@ -829,6 +829,42 @@ std::wstring LongDateOfLog(std::wstring_view shortDate) {
   return n > 0 ? std::wstring(buf, n - 1) : std::wstring(shortDate);
 }
 
+std::wstring ItemDetail(const LogTree& tree, size_t item, const std::vector<std::wstring>& lines,
+                        int functionState) {
+  if (item >= tree.size()) return {};
+  const LogTreeItem& it = tree[item];
+  const bool haveLine = it.line < lines.size() && !lines[it.line].empty();
+  if (!it.group) return haveLine ? ItemText(lines[it.line], functionState).detail : std::wstring();
+  const size_t count = SelectionOf(tree, item).leaves.size();
+  std::wstring text = count == 1 ? L"1 Eintrag" : std::to_wstring(count) + L" Einträge";
+  if (haveLine && CodeOf(lines[it.line]) == L"DA")
+    text += L"\r\nZeitpunkt: " + std::wstring(Payload(lines[it.line]));
+  return text;
+}
+
+bool IsArchiveGroup(const LogTree& tree, size_t item, const std::vector<std::wstring>& lines) {
+  if (item >= tree.size() || !tree[item].group || tree[item].line >= lines.size()) return false;
+  const std::wstring& line = lines[tree[item].line];
+  return CodeOf(line) == L"AC" && FirstLogField(line) == L"Archivieren";
+}
+
+size_t FindNextItem(const LogTree& tree, const std::vector<std::wstring>& lines, size_t after,
+                    std::wstring_view term) {
+  if (term.empty()) return kNoLine;
+  for (size_t i = after == kNoLine ? 0 : after + 1; i < tree.size(); ++i) {
+    const size_t line = tree[i].line;
+    if (line < lines.size() && FindNoCase(lines[line], term) != std::wstring::npos) return i;
+  }
+  return kNoLine;
+}
+
+size_t FindItemOfLine(const LogTree& tree, size_t line) {
+  if (line == kNoLine) return kNoLine;
+  for (size_t i = 0; i < tree.size(); ++i)
+    if (tree[i].line == line) return i;
+  return kNoLine;
+}
+
 UndoSelection SelectionOf(const LogTree& tree, size_t item) {
   UndoSelection s;
   if (item >= tree.size()) return s;

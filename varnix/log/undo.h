@@ -105,6 +105,25 @@ size_t FindTreeItem(const LogTree& tree, std::wstring_view text);
 // is not a date.
 std::wstring LongDateOfLog(std::wstring_view shortDate);
 
+// What the window's detail box shows for an item: a record's detail text; for a
+// group "1 Eintrag" or "<n> Einträge" (the records below it), and for a date
+// group a line break, "Zeitpunkt: " and the date as the log has it.
+std::wstring ItemDetail(const LogTree& tree, size_t item, const std::vector<std::wstring>& lines,
+                        int functionState);
+
+// A group of the archived-applications list: it carries an "Archivieren" AC line.
+bool IsArchiveGroup(const LogTree& tree, size_t item, const std::vector<std::wstring>& lines);
+
+// The search of the window: the first item after `after` in tree order whose log
+// line contains term (case-insensitive, anywhere in the raw line); items without
+// a line (type groups) never match. after kNoLine searches from the first item.
+// No wrap-around: kNoLine when nothing follows that matches.
+size_t FindNextItem(const LogTree& tree, const std::vector<std::wstring>& lines, size_t after,
+                    std::wstring_view term);
+
+// The item that carries the line; kNoLine when none (or line is kNoLine).
+size_t FindItemOfLine(const LogTree& tree, size_t line);
+
 // ---- restoring and deleting ------------------------------------------------------------
 
 // What the user selected: the item's own line (a group's DA, SN or AC line, or
