@@ -93,8 +93,13 @@ vx_wineserver_down() {
 vx_install_varnix() {
   local dest="$1/drive_c/Programme/Varnix" f
   mkdir -p "$dest"
-  for f in Varnix.exe Vavuduv.exe Zelvin.exe EXCLUDES.LST; do
+  for f in Varnix.exe Vavuduv.exe Zelvin.exe EXCLUDES.LST Varnix.htm Aktuell.htm; do
     [ -f "$VX_BUILD/bin/$f" ] && cp -f "$VX_BUILD/bin/$f" "$dest/"
   done
-  if [ -d "$VX_BUILD/bin/help" ]; then cp -rf "$VX_BUILD/bin/help" "$dest/"; fi
+  # The help pages by context number: the folder is replaced whole, so that a
+  # page removed from the build does not linger.
+  if [ -d "$VX_BUILD/bin/Hilfe" ]; then
+    rm -rf "$dest/Hilfe"
+    cp -r "$VX_BUILD/bin/Hilfe" "$dest/Hilfe"
+  fi
 }
