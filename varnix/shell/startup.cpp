@@ -155,12 +155,6 @@ StartupOutcome HandleCommandLine(const std::wstring& cmdLine) {
     }
   }
 
-  if (out.openUndo) {
-    NotAvailableYet(L"Löschungen rückgängig machen");
-    out.endProgram = true;
-    return out;
-  }
-
   if (haveTarget) {
     if (DirExists(g_run.TargetPath)) {
       g_run.TargetIsDirectory = true;
@@ -171,11 +165,6 @@ StartupOutcome HandleCommandLine(const std::wstring& cmdLine) {
     } else {
       TheUi().Message(L"Ungültiger Datei-/Verzeichnisname:\r\n" + g_run.TargetPath,
                       L"Ungültiger Aufruf-Parameter!", MsgIcon::Stop);
-    }
-    if (out.uninstall) {
-      NotAvailableYet(L"Verzeichnis/Datei deinstallieren");
-      out.uninstall = false;
-      out.endProgram = true;
     }
   }
   return out;

@@ -21,12 +21,14 @@ bool LoadExclusionList();
 struct StartupOutcome {
   bool endProgram = false;  // a switch ended the program: no settings are written
   bool hideMain = false;    // /B: the directory-usage window stands in for the main window
-  bool openUndo = false;    // /W
-  bool uninstall = false;   // /D with an existing TargetPath
+  bool openUndo = false;    // /W: the undo window opens once the main window shows
+  bool uninstall = false;   // /D with an existing TargetPath: the removal starts then
 };
 
 // Handles every switch in command-line order, then the remainder, then the /D
-// target check. Messages go through TheUi().
+// target check (TargetIsDirectory is set from what the path names). What /W
+// and /D start is left to the caller, after the main window is prepared.
+// Messages go through TheUi().
 StartupOutcome HandleCommandLine(const std::wstring& cmdLine);
 
 // Tells the user that a function is not part of this build yet.

@@ -51,6 +51,8 @@ TEST_F(CommandLineTest, UninstallTargetIsCheckedAfterAllSwitches) {
   StartupOutcome o = HandleCommandLine(L"/D" + box.Path(L"Programme\\Alt") + L" /W");
   EXPECT_EQ(g_run.TargetPath, box.Path(L"Programme\\Alt"));
   EXPECT_TRUE(o.openUndo);
+  EXPECT_TRUE(o.uninstall);
+  EXPECT_FALSE(o.endProgram) << "/W opens the main window with the undo window";
 
   box.ui.shown.clear();
   g_run = RunState{};
@@ -58,7 +60,9 @@ TEST_F(CommandLineTest, UninstallTargetIsCheckedAfterAllSwitches) {
   o = HandleCommandLine(L"/D " + box.Path(L"Programme\\Alt\\alt.exe"));
   EXPECT_EQ(g_run.TargetPath, box.Path(L"Programme\\Alt\\alt.exe"));
   EXPECT_FALSE(g_run.TargetIsDirectory);
-  EXPECT_TRUE(o.endProgram);
+  EXPECT_TRUE(o.uninstall) << "the removal starts once the main window is prepared";
+  EXPECT_FALSE(o.endProgram);
+  EXPECT_TRUE(box.ui.shown.empty());
 
   box.ui.shown.clear();
   o = HandleCommandLine(L"/D " + box.Path(L"Programme\\Neu"));
@@ -73,8 +77,8 @@ TEST_F(CommandLineTest, QuotedUninstallPathAsTheExplorerVerbPassesIt) {
   StartupOutcome o = HandleCommandLine(L"/D \"" + box.Path(L"Programme\\Mit Blank") + L"\"");
   EXPECT_EQ(g_run.TargetPath, box.Path(L"Programme\\Mit Blank"));
   EXPECT_TRUE(g_run.TargetIsDirectory);
-  ASSERT_EQ(box.ui.shown.size(), 1u);
-  EXPECT_NE(box.ui.shown[0].title, L"Ungültiger Aufruf-Parameter!");
+  EXPECT_TRUE(o.uninstall);
+  EXPECT_TRUE(box.ui.shown.empty());
 
   // Only one surrounding pair is taken off; a lone quote stays part of the path.
   g_run = RunState{};

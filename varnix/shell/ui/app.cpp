@@ -6,6 +6,8 @@
 
 #include "common/ui/window.h"
 #include "varnix/log/bilanz.h"
+#include "varnix/log/ui/undownd.h"
+#include "varnix/shell/appfunction.h"
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/paths.h"
@@ -41,6 +43,21 @@ SettingsContext MakeSettingsContext(const MainForm& main) {
   c.maxX = screenW - w;
   c.maxY = screenH - h;
   return c;
+}
+
+// The program's loop: the main window sees its keys first (tab letters, F1,
+// released keys), then each top-level window gets the dialog keys (Tab, Alt +
+// letter, Enter, Escape) for its controls.
+int RunMainLoop(MainForm& main) {
+  MSG msg;
+  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (main.PreTranslate(msg)) continue;
+    HWND root = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    if (root && ::IsDialogMessageW(root, &msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
 }
 
 }  // namespace
@@ -79,11 +96,27 @@ int RunVarnix(const wchar_t* cmdLine, int showCmd) {
       ::OleUninitialize();
       return 0;
     }
-    if (!out.hideMain) {
+    main.SetEndsProgram(true);
+    main.Prepare();
+    main.LoadSettingsControls();
+    main.SelectTab(g_settings.ShowWelcome ? 1 : 2);
+    const auto show = [&] {
       ::ShowWindow(main.Handle(), showCmd);
       ::UpdateWindow(main.Handle());
+    };
+    if (out.openUndo) {
+      show();
+      g_run.CurrentFunctionTitle = LoadResString(4010);
+      OpenUndoWindow(7);
     }
-    exitCode = RunMessageLoop();
+    if (out.uninstall && ::IsWindow(main.Handle())) StartAppFunction(kAppDelete, true);
+    if (::IsWindow(main.Handle())) {  // unless a function has ended the program
+      if (out.hideMain)
+        ::ShowWindow(main.Handle(), SW_HIDE);
+      else
+        show();
+      exitCode = RunMainLoop(main);
+    }
   } catch (...) {
     ReportException("Varnix");
     exitCode = 1;

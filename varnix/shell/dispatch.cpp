@@ -1,0 +1,88 @@
+#include "varnix/shell/dispatch.h"
+
+#include "varnix/cleanup/filescan.h"
+#include "varnix/cleanup/scansettings.h"
+#include "varnix/log/actionlog.h"
+#include "varnix/log/ui/bilanzwnd.h"
+#include "varnix/log/ui/undownd.h"
+#include "varnix/shell/appfunction.h"
+#include "varnix/shell/globals.h"
+#include "varnix/shell/startup.h"
+
+namespace vx {
+namespace {
+
+void RunCleanup(int index) { RunCleanupFunction(index); }
+
+void EnableMain(bool enabled) {
+  if (g_mainFunctions.enableMainWindow) g_mainFunctions.enableMainWindow(enabled);
+}
+
+// Tab 5: each window works on the system settings while the main window waits.
+void RunOptimisation(int button, const std::wstring& caption) {
+  constexpr int kStates[] = {8, 9, 11};
+  if (button < 0 || button > 2) return;
+  EnableMain(false);
+  g_run.FunctionState = kStates[button];
+  // The optimisation window, the start-up manager (NT) or the boot options
+  // (95/98), and the network window come with the system module.
+  NotAvailableYet(caption);
+  EnableMain(true);
+}
+
+}  // namespace
+
+MainFunctionHooks g_mainFunctions = {&StartAppFunction, &RunCleanup, &OpenUndoWindow,
+                                     &ShowBilanz, nullptr};
+
+void RunFunctionButton(int tab, int button, const std::wstring& caption) {
+  g_run.CancelRequested = false;
+  g_logSession.ApplicationName.clear();
+  g_run.CurrentFunctionTitle = caption;
+  switch (tab) {
+    case 2:
+      g_mainFunctions.startAppFunction(button, false);
+      break;
+    case 3:
+      g_mainFunctions.runCleanupFunction(button);
+      break;
+    case 4:
+      switch (button) {
+        case 0: g_mainFunctions.openUndoWindow(6); break;
+        case 1: g_mainFunctions.openUndoWindow(7); break;
+        case 2: g_mainFunctions.openUndoWindow(13); break;
+        case 3: g_mainFunctions.showBilanz(); break;
+        case 4: NotAvailableYet(caption); break;  // system backup, modal
+      }
+      break;
+    case 5:
+      RunOptimisation(button, caption);
+      break;
+  }
+}
+
+std::wstring TalkFileName(int tab, int button) {
+  return L"TLK" + std::to_wstring(tab * 100 + button) + L".WAV";
+}
+
+bool OffersScanSettings(int tab, int button) {
+  if (tab == 2) return button == 0 || button == 1 || button == 3;
+  if (tab == 3) return button == 1 || button == 2 || button == 4;
+  return false;
+}
+
+int ScanSettingsFunctionState(int tab, int button) {
+  switch (tab * 10 + button) {
+    case 20: case 23: case 34: return 0;
+    case 21: return 1;
+    case 32: return 4;
+    default: return 3;
+  }
+}
+
+void OpenButtonScanSettings(int tab, int button) {
+  g_run.FunctionState = ScanSettingsFunctionState(tab, button);
+  SelectScanSettings(true);
+}
+
+}  // namespace vx
