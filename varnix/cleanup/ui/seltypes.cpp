@@ -12,6 +12,7 @@
 #include "varnix/shell/globals.h"
 #include "varnix/shell/paths.h"
 #include "varnix/shell/ui.h"
+#include "varnix/shell/ui/pictures.h"
 #include "varnix/shell/ui/progresswnd.h"
 #include "varnix/shell/ui/winhelpers.h"
 
@@ -133,8 +134,7 @@ BOOL F_SelFileTypes::OnInit() {
   if (g_run.FunctionState != kStateUnnecessaryFiles && g_run.FunctionState != kStateDuplicates)
     ShowOnlyExcludedDirectories();
   AddTooltips();
-  // Background picture "Wasserzeichen": PaintWatermark(hwnd_, <its id>) belongs
-  // here once the picture is among the resources.
+  PaintWatermark(hwnd_, IDB_WASSERZEICHEN);
   CenterForm(hwnd_, true);
   return TRUE;
 }

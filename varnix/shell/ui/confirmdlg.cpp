@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "varnix/shell/ui/pictures.h"
 #include "varnix/shell/ui/progresswnd.h"
 #include "varnix/shell/ui/resource16.h"
 #include "varnix/shell/ui/winhelpers.h"
@@ -52,8 +53,9 @@ BOOL F_AskDel::OnInit() {
   fieldBrush_ = ::CreateSolidBrush(kSessionFieldBack);
   ::SetWindowSubclass(hwnd_, &F_AskDel::ColourProc, kColourSubclassId,
                       reinterpret_cast<DWORD_PTR>(this));
-  // Background picture "Wasserzeichen": PaintWatermark(hwnd_, <its id>) belongs
-  // here, with transparent WM_CTLCOLORSTATIC answers for the texts and the box.
+  // The texts and the box still paint the button-face grey, which is the tile's
+  // ground; only the faint motif stops at their edges.
+  PaintWatermark(hwnd_, IDB_WASSERZEICHEN);
   CenterForm(hwnd_, true);
   return TRUE;  // focus to the session field (first in the tab order)
 }

@@ -9,6 +9,7 @@
 
 #include "varnix/shell/globals.h"
 #include "varnix/shell/paths.h"
+#include "varnix/shell/ui/pictures.h"
 #include "varnix/shell/ui/resource16.h"
 #include "varnix/shell/ui/winhelpers.h"
 #include "varnix/shell/ui/winui.h"
@@ -170,9 +171,10 @@ BOOL ProgressWindow::OnInit() {
   PlayAnimation(0);
   Layout();
   CenterForm(hwnd_, true);
-  // Background picture "Wasserzeichen": PaintWatermark(hwnd_, <its id>) belongs
-  // here and in WM_SIZE, together with transparent WM_CTLCOLORSTATIC answers
-  // for the title, the frames and the animation holder.
+  // The tile stays with the window and is painted on every erase, so a resize
+  // needs no second call. The texts and frames still paint the button-face
+  // grey, which is the tile's ground; only the faint motif stops at their edges.
+  PaintWatermark(hwnd_, IDB_WASSERZEICHEN);
   return FALSE;  // no focus while hidden: showing the window activates it
 }
 
