@@ -1,7 +1,8 @@
 // Speed of the file-based cleanup scans against the limit the platform sets: a
 // bare FindFirstFileExW walk over the same tree, measured in the same run.
 //
-//   cleanup_bench.exe <tree>      e.g. C:\benchtree (made by bench/gentree.py)
+//   cleanup_bench.exe <tree>            e.g. C:\benchtree (made by bench/gentree.py)
+//   cleanup_bench.exe <tree> --profile  the costs the scans are made of, one by one
 //
 // The scans run as a user starts them from the cleanup page: RunCleanupFunction
 // with the real Ui (progress window, message pump after every file), the settings
@@ -12,11 +13,15 @@
 #include <psapi.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "varnix/cleanup/filescan.h"
+#include "varnix/cleanup/templates.h"
+#include "varnix/shell/fsquery.h"
 #include "varnix/result/resultlist.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/startup.h"
@@ -77,6 +82,160 @@ size_t CountMarked() {
   return n;
 }
 
+
+// A Ui that does nothing: what the scans cost without any window work.
+class QuietUi : public vx::Ui {
+ public:
+  vx::MsgResult Message(std::wstring_view, std::wstring_view, vx::MsgIcon, vx::MsgButtons,
+                        bool) override {
+    return vx::MsgResult::Ok;
+  }
+  std::wstring InputBox(std::wstring_view, std::wstring_view, std::wstring_view) override {
+    return {};
+  }
+  std::wstring BrowseForFolder(std::wstring_view) override { return {}; }
+  bool ConfirmDelete(vx::ConfirmDeleteArgs&) override { return false; }
+  void ShowTextFile(const std::wstring&, const std::wstring&, const std::wstring&) override {}
+  std::wstring OpenFileDialog(const vx::FileDialogSpec&) override { return {}; }
+  std::wstring SaveFileDialog(const vx::FileDialogSpec&) override { return {}; }
+  void ProgressBegin(std::wstring_view, bool, const std::vector<std::wstring>&) override {}
+  void ProgressUpdate(const vx::ProgressArgs&) override {}
+  void ProgressHit(bool) override {}
+  void ProgressClose() override {}
+  void DoEvents() override {}
+  void SetBusy(bool) override {}
+  void Beep() override {}
+  bool OpenDocument(const std::wstring&) override { return false; }
+};
+
+// The same walk as BareWalk through the listing the rest of the program uses.
+void ListerWalk(const std::wstring& dir, WalkCount& count) {
+  vx::EntryLister listing(dir + L"\\*", 0x3F);
+  vx::FoundEntry e;
+  std::vector<std::wstring> subdirs;
+  while (listing.Next(e)) {
+    if (e.attributes & vx::kAttrDirectory) {
+      if (e.name[0] != L'.') subdirs.push_back(e.name);
+    } else {
+      ++count.files;
+    }
+  }
+  for (const auto& s : subdirs) {
+    ++count.dirs;
+    ListerWalk(dir + L"\\" + s, count);
+  }
+}
+
+void PrintPerCall(const wchar_t* what, double seconds, size_t calls) {
+  std::wprintf(L"  %-44ls %8.3f s for %6zu, %8.1f us each\n", what, seconds, calls,
+               calls ? seconds * 1e6 / static_cast<double>(calls) : 0.0);
+}
+
+// The costs a scan is made of, each measured alone.
+void Profile(const std::wstring& tree, vx::Ui& winUi) {
+  const std::vector<std::wstring> roots{tree};
+  QuietUi quiet;
+  std::wprintf(L"profile:\n");
+
+  WalkCount bare, lister;
+  PrintPerCall(L"bare walk (FindFirstFileExW basic)", Seconds([&] { BareWalk(tree, bare); }),
+               static_cast<size_t>(bare.files));
+  PrintPerCall(L"walk through EntryLister", Seconds([&] { ListerWalk(tree, lister); }),
+               static_cast<size_t>(lister.files));
+
+  // The files the unnecessary-file scan takes, collected once.
+  vx::g_run.FunctionState = vx::kStateUnnecessaryFiles;
+  vx::g_templateTypes = {L"$$$", L"ARC", L"ARJ", L"BAK", L"BAT", L"CHK", L"CNT",
+                         L"GID", L"ICE", L"ICO", L"LHA", L"LZH", L"OLD", L"PAK",
+                         L"SCR", L"SIK", L"TMP", L"WAV", L"ZIP"};
+  std::vector<std::pair<std::wstring, vx::FoundEntry>> taken;
+  auto collect = [&taken](const std::wstring& d, const vx::FoundEntry& f) {
+    taken.emplace_back(d, f);
+  };
+  vx::SetUi(&quiet);
+  PrintPerCall(L"cleanup walk, quiet Ui, unnecessary files",
+               Seconds([&] { vx::ScanCleanupRoots(roots, collect); }), taken.size());
+  vx::SetUi(&winUi);
+  size_t n = 0;
+  auto count = [&n](const std::wstring&, const vx::FoundEntry&) { ++n; };
+  PrintPerCall(L"cleanup walk, real Ui, unnecessary files",
+               Seconds([&] { vx::ScanCleanupRoots(roots, count); }), n);
+
+  // Window work per call, with the progress window open.
+  vx::ProgressArgs args;
+  args.text = L"Durchsuche Verzeichnis:\r\nC:\\x";
+  args.stopEnabled = 1;
+  winUi.ProgressUpdate(args);
+  const size_t kCalls = 5000;
+  PrintPerCall(L"DoEvents", Seconds([&] {
+                 for (size_t i = 0; i < kCalls; ++i) winUi.DoEvents();
+               }),
+               kCalls);
+  PrintPerCall(L"ProgressHit", Seconds([&] {
+                 for (size_t i = 0; i < kCalls; ++i) winUi.ProgressHit(false);
+               }),
+               kCalls);
+  PrintPerCall(L"ProgressUpdate", Seconds([&] {
+                 for (size_t i = 0; i < kCalls; ++i) {
+                   args.text = L"Durchsuche Verzeichnis:\r\nC:\\x" + std::to_wstring(i);
+                   winUi.ProgressUpdate(args);
+                 }
+               }),
+               kCalls);
+  winUi.ProgressClose();
+
+  // AddEntry and the lookups it makes, for the files taken above.
+  vx::SetUi(&quiet);
+  vx::ClearResult();
+  PrintPerCall(L"AddEntry, quiet Ui", Seconds([&] {
+                 for (const auto& [d, f] : taken) vx::AddFileEntry(d, f);
+               }),
+               taken.size());
+  vx::ClearResult();
+  std::vector<std::wstring> full;
+  for (const auto& [d, f] : taken) full.push_back(d + L"\\" + f.name);
+  PrintPerCall(L"  FileExists", Seconds([&] {
+                 for (const auto& p : full) vx::FileExists(p);
+               }),
+               full.size());
+  PrintPerCall(L"  TypeDescription", Seconds([&] {
+                 for (const auto& p : full) vx::TypeDescription(p);
+               }),
+               full.size());
+  PrintPerCall(L"  FileTypeName", Seconds([&] {
+                 for (const auto& p : full) vx::FileTypeName(p);
+               }),
+               full.size());
+  PrintPerCall(L"  IsOnSearchPath", Seconds([&] {
+                 for (const auto& p : full) vx::IsOnSearchPath(p);
+               }),
+               full.size());
+  PrintPerCall(L"  AllocatedSize (size known)", Seconds([&] {
+                 for (size_t i = 0; i < full.size(); ++i) {
+                   std::int64_t size = taken[i].second.size ? taken[i].second.size : 1;
+                   vx::AllocatedSize(full[i], size);
+                 }
+               }),
+               full.size());
+  PrintPerCall(L"  FileLength via AllocatedSize(0)", Seconds([&] {
+                 for (const auto& p : full) vx::AllocatedSize(p);
+               }),
+               full.size());
+
+  // The duplicate scan's completion: libraries with version resources.
+  vx::g_run.FunctionState = vx::kStateDuplicates;
+  vx::g_templateTypes = {L"DLL"};
+  std::vector<std::wstring> libraries;
+  vx::ScanCleanupRoots(roots, [&libraries](const std::wstring& d, const vx::FoundEntry& f) {
+    if (f.name.rfind(L"gemeinsam", 0) == 0) libraries.push_back(d + L"\\" + f.name);
+  });
+  PrintPerCall(L"  FileVersionText (shared libraries)", Seconds([&] {
+                 for (const auto& p : libraries) vx::FileVersionText(p);
+               }),
+               libraries.size());
+  vx::SetUi(&winUi);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -84,17 +243,24 @@ int wmain(int argc, wchar_t** argv) {
     std::fwprintf(stderr, L"usage: cleanup_bench.exe <tree>\n");
     return 2;
   }
+  std::setvbuf(stdout, nullptr, _IONBF, 0);  // each line as soon as it is measured
   const std::wstring tree = argv[1];
   vx::InitProcessValues(ExeDir());
   vx::g_settings.NoSettingsDialog = 1;
   vx::WinUi ui;
   vx::SetUi(&ui);
   const std::vector<std::wstring> roots{tree};
+  const bool profile = argc > 2 && std::wstring(argv[2]) == L"--profile";
 
   WalkCount warm;
   BareWalk(tree, warm);  // fills the file system's caches for every run below
   std::wprintf(L"tree: %ls, %lld files in %lld directories\n", tree.c_str(), warm.files,
                warm.dirs);
+  if (profile) {
+    Profile(tree, ui);
+    vx::SetUi(nullptr);
+    return 0;
+  }
 
   WalkCount c1;
   const double walk1 = Seconds([&] { BareWalk(tree, c1); });

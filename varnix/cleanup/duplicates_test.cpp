@@ -11,6 +11,7 @@
 #include "common/profile.h"
 #include "common/text.h"
 #include "tests/support/sandbox.h"
+#include "varnix/cleanup/cleanup_test_globals.h"
 #include "varnix/cleanup/filescan.h"
 #include "varnix/cleanup/scansettings.h"
 #include "varnix/cleanup/templates.h"
@@ -25,35 +26,7 @@ using Strings = std::vector<std::wstring>;
 
 std::string U8(const std::wstring& s) { return WideToUtf8(s); }
 
-// Saves and restores the cleanup globals that the sandbox does not cover.
-class CleanupGlobals {
- public:
-  CleanupGlobals()
-      : hooks_(g_cleanupWindows),
-        script_(g_scriptScan),
-        template_(g_currentTemplate),
-        types_(g_templateTypes),
-        dirs_(g_excludedDirs) {
-    g_scriptScan = ScriptScanSettings{};
-    g_excludedDirs.clear();
-    ClearResult();
-  }
-  ~CleanupGlobals() {
-    g_cleanupWindows = hooks_;
-    g_scriptScan = script_;
-    g_currentTemplate = template_;
-    g_templateTypes = types_;
-    g_excludedDirs = dirs_;
-    ClearResult();
-    SetCleanupResultWindow(nullptr);
-  }
-
- private:
-  CleanupWindowHooks hooks_;
-  ScriptScanSettings script_;
-  std::wstring template_;
-  Strings types_, dirs_;
-};
+using test::CleanupGlobals;
 
 class DuplicatesTest : public ::testing::Test {
  protected:

@@ -28,19 +28,102 @@ std::wstring_view WithoutLeadingBackslash(std::wstring_view pattern) {
   return pattern;
 }
 
-// The files of one directory, listed once; `taken` marks those already handed
-// to the visitor, so that no file goes twice (a zero-length x.tmp is taken by
-// "*.TMP" and not again by the zero-length pass).
-struct DirFiles {
-  std::vector<FoundEntry> files;
-  std::vector<bool> taken;
+// How often the walk lets user-interface events run and shows its directory.
+// Under Wine every pump (PeekMessage) and every text change of the progress
+// window is a round trip to the window server, dearer than listing a file:
+// doing either per file or per directory multiplies the walk's time. A Stop
+// click waits in the queue until the next pump; CancelRequested is still
+// polled after every file.
+unsigned g_uiIntervalMs = kDefaultScanUiIntervalMs;
+
+// Says yes at its first call and then once per interval (always when the
+// interval is 0).
+class UiPace {
+ public:
+  bool Due() {
+    if (g_uiIntervalMs == 0) return true;
+    const ULONGLONG now = ::GetTickCount64();
+    if (started_ && now - last_ < g_uiIntervalMs) return false;
+    started_ = true;
+    last_ = now;
+    return true;
+  }
+
+ private:
+  bool started_ = false;
+  ULONGLONG last_ = 0;
 };
+
+// One walk's pacing: the directory text and the event pump are paced apart,
+// so that showing a directory does not use up the pump's turn.
+struct WalkPace {
+  UiPace progress;
+  UiPace events;
+
+  void Events() {
+    if (events.Due()) TheUi().DoEvents();
+  }
+};
+
+// The patterns of the current function in the order they are tried, each a
+// file type ("*.<type>") or the zero-length pass ("*.*"). A type without
+// wildcards matches by the name's ending (".<type>", ignoring case), which is
+// what the listing's wildcard match gives for "*.<type>"; a type with "*" or
+// "?" goes through MatchesPattern.
+struct Pattern {
+  std::wstring text;    // "*.TMP", or "*.*" for the zero-length pass
+  std::wstring ending;  // ".tmp"; empty when the type holds wildcards
+  bool zeroLengthOnly = false;
+};
+
+// An empty type would make "*." (every file without an extension): it is left
+// out.
+std::vector<Pattern> CurrentPatterns() {
+  std::vector<Pattern> patterns;
+  auto addType = [&patterns](const std::wstring& type) {
+    Pattern p;
+    p.text = L"*." + type;
+    if (type.find_first_of(L"*?") == std::wstring::npos) p.ending = L"." + Lower(type);
+    patterns.push_back(std::move(p));
+  };
+  if (g_run.FunctionState == kStateFonts) {
+    addType(L"TTF");
+    return patterns;
+  }
+  for (const auto& type : g_templateTypes) {
+    if (!type.empty()) addType(type);
+  }
+  if (g_run.FunctionState != kStateDuplicates) {
+    Pattern every;
+    every.text = kEveryFile;
+    every.zeroLengthOnly = true;
+    patterns.push_back(std::move(every));
+  }
+  return patterns;
+}
+
+// The first pattern that takes the file, or patterns.size() when none does.
+size_t FirstTakingPattern(const FoundEntry& file, const std::vector<Pattern>& patterns) {
+  std::wstring lowerName;
+  for (size_t k = 0; k < patterns.size(); ++k) {
+    const Pattern& p = patterns[k];
+    if (p.zeroLengthOnly) {
+      if (file.size == 0) return k;
+    } else if (!p.ending.empty()) {
+      if (lowerName.empty()) lowerName = Lower(file.name);
+      if (lowerName.ends_with(p.ending)) return k;
+    } else if (MatchesPattern(file.name, p.text)) {
+      return k;
+    }
+  }
+  return patterns.size();
+}
 
 // One pass over the directory: its files (what mask 39 lists: also read-only,
 // hidden and system files, never directories or the volume label) when `files`
 // is given, and its subdirectories as ListSubdirectories lists them in mode 0
 // (no names beginning with ".", no excluded directories) when `subdirs` is.
-void ListDirectory(const std::wstring& dir, DirFiles* files,
+void ListDirectory(const std::wstring& dir, std::vector<FoundEntry>* files,
                    std::vector<std::wstring>* subdirs) {
   EntryLister listing(dir + L"\\*", kEveryEntry);
   FoundEntry e;
@@ -50,42 +133,36 @@ void ListDirectory(const std::wstring& dir, DirFiles* files,
           IsNotExcludedPath(dir + L"\\" + e.name))
         subdirs->push_back(std::move(e.name));
     } else if (files && (e.attributes & ~kFilesOnly & kEveryEntry) == 0) {
-      files->files.push_back(std::move(e));
+      files->push_back(std::move(e));
     }
   }
-  if (files) files->taken.assign(files->files.size(), false);
 }
 
-// Hands the files the pattern matches to the visitor, in listing order.
-// Returns the number taken; stops as soon as CancelRequested is set.
-int TakeMatching(const std::wstring& dir, DirFiles& d, std::wstring_view pattern,
-                 const CleanupVisitor& visit) {
-  pattern = WithoutLeadingBackslash(pattern);
-  const bool zeroLengthOnly = pattern == kEveryFile;
-  int taken = 0;
-  for (size_t i = 0; i < d.files.size(); ++i) {
-    if (d.taken[i]) continue;
-    const FoundEntry& f = d.files[i];
-    if (zeroLengthOnly ? f.size != 0 : !MatchesPattern(f.name, pattern)) continue;
-    if (g_run.CancelRequested) break;
-    d.taken[i] = true;
-    ++taken;
-    visit(dir, f);
-    TheUi().DoEvents();
+// Hands the directory's files to the visitor: pattern by pattern, each file
+// with the first pattern that takes it (so no file goes twice: a zero-length
+// x.tmp is taken by "*.TMP" and not again by the zero-length pass), within a
+// pattern in listing order. Events run (paced) after each file and, in the
+// walk, after each pattern. False as soon as CancelRequested is set.
+bool TakeFiles(const std::wstring& dir, const std::vector<FoundEntry>& files,
+               const std::vector<Pattern>& patterns, const CleanupVisitor& visit,
+               WalkPace& pace, bool eventsAfterPattern, int* taken = nullptr) {
+  // Files per pattern, in listing order; one pass over the names.
+  std::vector<std::vector<size_t>> byPattern(patterns.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    const size_t k = FirstTakingPattern(files[i], patterns);
+    if (k < patterns.size()) byPattern[k].push_back(i);
   }
-  return taken;
-}
-
-// The patterns of the current function, in the order they are tried. An empty
-// type would make "*." (every file without an extension): it is left out.
-std::vector<std::wstring> CurrentPatterns() {
-  if (g_run.FunctionState == kStateFonts) return {L"*.TTF"};
-  std::vector<std::wstring> patterns;
-  for (const auto& type : g_templateTypes) {
-    if (!type.empty()) patterns.push_back(L"*." + type);
+  for (const auto& group : byPattern) {
+    for (size_t i : group) {
+      if (g_run.CancelRequested) return false;
+      if (taken) ++*taken;
+      visit(dir, files[i]);
+      pace.Events();
+    }
+    if (eventsAfterPattern) pace.Events();
+    if (g_run.CancelRequested) return false;
   }
-  if (g_run.FunctionState != kStateDuplicates) patterns.emplace_back(kEveryFile);
-  return patterns;
+  return true;
 }
 
 bool IsSkippedDirectory(const std::wstring& dir) {
@@ -120,7 +197,8 @@ ScriptScope ScopeInScriptList(const std::wstring& dir) {
 }
 
 // false once CancelRequested ends the walk.
-bool Walk(const std::wstring& dir, const CleanupVisitor& visit) {
+bool Walk(const std::wstring& dir, const std::vector<Pattern>& patterns,
+          const CleanupVisitor& visit, WalkPace& pace) {
   if (IsSkippedDirectory(dir)) return true;
   bool searchOwnFiles = true;
   if (g_scriptScan.ScriptRunning && !g_scriptScan.Directories.empty()) {
@@ -129,31 +207,28 @@ bool Walk(const std::wstring& dir, const CleanupVisitor& visit) {
     searchOwnFiles = scope == ScriptScope::Search;
   }
 
-  Ui& ui = TheUi();
-  ProgressArgs progress;
-  progress.text = L"Durchsuche Verzeichnis:\r\n" + dir;
-  progress.percent = 0;
-  progress.stopEnabled = 1;
-  ui.ProgressUpdate(progress);
+  if (pace.progress.Due()) {
+    ProgressArgs progress;
+    progress.text = L"Durchsuche Verzeichnis:\r\n" + dir;
+    progress.percent = 0;
+    progress.stopEnabled = 1;
+    TheUi().ProgressUpdate(progress);
+  }
 
   std::vector<std::wstring> subdirs;
   {
-    DirFiles files;  // freed before the walk goes down
+    std::vector<FoundEntry> files;  // freed before the walk goes down
     ListDirectory(dir, searchOwnFiles ? &files : nullptr, &subdirs);
     if (searchOwnFiles) {
-      for (const auto& pattern : CurrentPatterns()) {
-        TakeMatching(dir, files, pattern, visit);
-        ui.DoEvents();
-        if (g_run.CancelRequested) return false;
-      }
+      if (!TakeFiles(dir, files, patterns, visit, pace, true)) return false;
     } else {
-      ui.DoEvents();
+      pace.Events();
       if (g_run.CancelRequested) return false;
     }
   }
 
   for (const auto& name : subdirs) {
-    if (!Walk(dir + L"\\" + name, visit) || g_run.CancelRequested) return false;
+    if (!Walk(dir + L"\\" + name, patterns, visit, pace) || g_run.CancelRequested) return false;
   }
   return true;
 }
@@ -192,17 +267,27 @@ int AddMatchingFiles(std::wstring_view dir, std::wstring_view pattern,
                      const CleanupVisitor& visit) {
   std::wstring d(dir);
   RemoveBackslash(d);
-  DirFiles files;
+  std::vector<FoundEntry> files;
   ListDirectory(d, &files, nullptr);
-  return TakeMatching(d, files, pattern, visit);
+  Pattern p;
+  p.text = WithoutLeadingBackslash(pattern);
+  p.zeroLengthOnly = p.text == kEveryFile;
+  WalkPace pace;
+  int taken = 0;
+  TakeFiles(d, files, {p}, visit, pace, false, &taken);
+  return taken;
 }
 
 void ScanCleanupTree(std::wstring_view dir, const CleanupVisitor& visit) {
   std::wstring d(dir);
   RemoveBackslash(d);
   if (d.empty()) return;
-  Walk(d, visit);
+  WalkPace pace;
+  Walk(d, CurrentPatterns(), visit, pace);
 }
+
+void SetScanUiInterval(unsigned milliseconds) { g_uiIntervalMs = milliseconds; }
+unsigned ScanUiInterval() { return g_uiIntervalMs; }
 
 std::vector<std::wstring> FixedDriveRoots() {
   std::vector<std::wstring> roots;

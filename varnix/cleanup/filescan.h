@@ -10,8 +10,12 @@
 // A file is handed over once, for the first pattern that takes it, in the order
 // of the patterns and, within a pattern, in the order the file system lists the
 // directory. Each directory is listed once (files and subdirectories in one pass)
-// and the patterns are matched in memory: a few dozen listings per directory
-// would cost more than the whole walk.
+// and the patterns are matched in memory, each name once: a few dozen listings
+// per directory would cost more than the whole walk.
+//
+// Window work is paced (SetScanUiInterval): the walk shows its directory and
+// lets user-interface events run at most once per interval, and polls
+// CancelRequested after every file.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -58,6 +62,14 @@ int AddMatchingFiles(std::wstring_view dir, std::wstring_view pattern,
 // progress window shows each directory with its Stop button; a Stop ends the
 // walk after the current file or pattern.
 void ScanCleanupTree(std::wstring_view dir, const CleanupVisitor& visit = AddFileEntry);
+
+// How often (milliseconds) a walk shows its directory and lets user-interface
+// events run; each also happens at the walk's first chance. 0 = at every
+// directory, after every file and after every pattern, as the walk's order
+// goes (tests that stop the walk at a given step set 0).
+inline constexpr unsigned kDefaultScanUiIntervalMs = 50;
+void SetScanUiInterval(unsigned milliseconds);
+unsigned ScanUiInterval();
 
 // "A:".."Z:" of every drive whose root the system reports as a fixed disk, in
 // letter order (removable, network, CD-ROM and RAM drives are never walked).

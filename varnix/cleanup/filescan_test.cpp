@@ -12,6 +12,7 @@
 #include "common/profile.h"
 #include "common/text.h"
 #include "tests/support/sandbox.h"
+#include "varnix/cleanup/cleanup_test_globals.h"
 #include "varnix/cleanup/scansettings.h"
 #include "varnix/cleanup/templates.h"
 #include "varnix/result/resultlist.h"
@@ -32,35 +33,7 @@ void MakeFile(const std::wstring& path, std::string_view bytes, DWORD attributes
   if (attributes) ::SetFileAttributesW(path.c_str(), attributes);
 }
 
-// Saves and restores the cleanup globals that the sandbox does not cover.
-class CleanupGlobals {
- public:
-  CleanupGlobals()
-      : hooks_(g_cleanupWindows),
-        script_(g_scriptScan),
-        template_(g_currentTemplate),
-        types_(g_templateTypes),
-        dirs_(g_excludedDirs) {
-    g_scriptScan = ScriptScanSettings{};
-    g_excludedDirs.clear();
-    ClearResult();
-  }
-  ~CleanupGlobals() {
-    g_cleanupWindows = hooks_;
-    g_scriptScan = script_;
-    g_currentTemplate = template_;
-    g_templateTypes = types_;
-    g_excludedDirs = dirs_;
-    ClearResult();
-    SetCleanupResultWindow(nullptr);
-  }
-
- private:
-  CleanupWindowHooks hooks_;
-  ScriptScanSettings script_;
-  std::wstring template_;
-  Strings types_, dirs_;
-};
+using test::CleanupGlobals;
 
 class FileScanTest : public ::testing::Test {
  protected:
@@ -227,6 +200,37 @@ TEST_F(SeededTreeTest, StopEndsTheWalkAfterTheCurrentFile) {
   EXPECT_EQ(g_result.size(), 2u);
   EXPECT_EQ(ProgressUpdates(), 1) << "no directory after the stop";
   EXPECT_TRUE(g_run.CancelRequested) << "the caller sees the stop";
+}
+
+// With the window work paced, a walk over many directories and files shows
+// its directory and pumps events once per interval, finds the same files, and
+// a Stop still ends it right after the current file.
+TEST_F(SeededTreeTest, PacedWalkDoesItsWindowWorkOncePerIntervalAndStillStops) {
+  g_run.FunctionState = kStateUnnecessaryFiles;
+  g_templateTypes = {L"TMP", L"BAK"};
+  ScanCleanupTree(sandbox.dir.Path());
+  const Names unpaced = Found();
+  ClearResult();
+  sandbox.ui.progress.clear();
+
+  SetScanUiInterval(3'600'000);  // longer than any test runs: only the first turn
+  int events = 0;
+  sandbox.ui.onDoEvents = [&events] { ++events; };
+  ScanCleanupTree(sandbox.dir.Path());
+  EXPECT_EQ(Found(), unpaced);
+  EXPECT_EQ(ProgressUpdates(), 1);
+  EXPECT_EQ(sandbox.ui.progress.front().text, L"Durchsuche Verzeichnis:\r\n" + sandbox.dir.Path());
+  EXPECT_EQ(events, 1);
+
+  // A Stop that arrives with the third file (set by whatever runs then).
+  ClearResult();
+  int files = 0;
+  ScanCleanupTree(sandbox.dir.Path(), [&files](const std::wstring& dir, const FoundEntry& f) {
+    AddFileEntry(dir, f);
+    if (++files == 3) g_run.CancelRequested = true;
+  });
+  EXPECT_EQ(g_result.size(), 3u);
+  EXPECT_TRUE(g_run.CancelRequested);
 }
 
 TEST_F(FileScanTest, ScriptDirectoriesRestrictTheWalk) {

@@ -1,5 +1,7 @@
 #include "varnix/result/resultlist.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -270,6 +272,17 @@ std::wstring KindName(int kind) {
 }
 
 std::wstring TypeDescription(std::wstring_view path) {
+  // A scan asks this for every entry. One attribute query answers it for a path
+  // that names an existing file or directory as it stands; FileExists (a
+  // listing, which also expands %NAME% and takes wildcards) is only asked when
+  // that finds nothing.
+  const DWORD attributes = ::GetFileAttributesW(std::wstring(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return L"Verzeichnis";
+    std::wstring name = FileTypeName(path);
+    while (!name.empty() && name.back() == L'\0') name.pop_back();
+    return name;
+  }
   if (FileExists(path)) {
     std::wstring name = FileTypeName(path);
     while (!name.empty() && name.back() == L'\0') name.pop_back();
@@ -293,8 +306,11 @@ void CompleteEntries() {
   ui.ProgressUpdate(progress);
   const int n = ResultUpperBound();
   for (int i = 0; i <= n; ++i) {
-    if (n > 0) {
-      progress.percent = static_cast<int>(static_cast<long long>(i) * 100 / n);
+    // The bar moves in whole percents: a window update for an unchanged value
+    // would only cost time (a round trip to the window server per entry).
+    const int percent = n > 0 ? static_cast<int>(static_cast<long long>(i) * 100 / n) : 0;
+    if (n > 0 && (i == 0 || percent != progress.percent)) {
+      progress.percent = percent;
       ui.ProgressUpdate(progress);
     }
     ResultEntry& e = g_result[i];
