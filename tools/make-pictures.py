@@ -1,27 +1,33 @@
 #!/usr/bin/env python3
 """Draws Varnix's pictures by code and writes them into
-varnix/shell/ui/res/pictures/ (committed, so the build needs no Python):
+varnix/shell/ui/res/pictures/ (committed, so the build needs no Python),
+together with varnix/shell/ui/pictures.rc, which names them:
 
-  I2000.ico ... I5021.ico  function buttons, "I" + id normal, "I" + (id + 1)
+  I2000 ... I5021          function buttons, "I" + id normal, "I" + (id + 1)
                            touched (the same motif in livelier colours with a
-                           glint); I2030A/I2031A, I5010A/I5011A alternatives
-  CLOSED.ico OPEN.ico LEAF.ico   tree pictures (folder closed/open, a record)
-  BESEN.ico                the broom (48 and 32 pixels)
+                           sparkle); I2030A/I2031A, I5010A/I5011A alternatives
+  CLOSED OPEN LEAF         tree pictures (folder closed/open, a record)
+  BESEN                    the broom (48 and 32 pixels)
   BUTTONBACK.bmp           background of the picture buttons (24 bit)
   WASSERZEICHEN.bmp        the watermark tile (24 bit, 140 x 140)
 
-Icons hold 32x32 and 16x16 images of 32 bits per pixel with alpha. Their AND
-mask is set where alpha < 128 and such pixels carry black colour, so that a
-system that ignores alpha (it draws mask AND screen XOR colour) shows the same
-outline without coloured fringes.
+An icon is stored as its resource parts (see FIRST_IMAGE_ID): NAME.grp, the
+group directory, and NAME-32.dib / NAME-16.dib, the images as an .ico file
+holds them. Images are 32 bits per pixel with alpha. Their AND mask is set
+where alpha < 128 and such pixels carry black colour, so that a system that
+ignores alpha (it draws screen AND mask XOR colour) shows the same outline
+without coloured fringes.
 
 Shapes are signed distance functions in a 32-unit design grid (negative
 inside); a pixel's coverage comes from the distance at its centre, which gives
 anti-aliased edges without supersampling. Every shape is drawn with a dark
 outline of one pixel at every size.
 
-  tools/make-pictures.py [OUTDIR]        write the resources
-  tools/make-pictures.py --sheet X.png   also write a contact sheet to look at
+  tools/make-pictures.py                 write the resources and pictures.rc
+  tools/make-pictures.py DIR             write the pictures into DIR only
+  tools/make-pictures.py --sheet X.png   also write contact sheets X-1.png, ...
+                                         (every icon zoomed and at 1:1 on grey,
+                                         white and teal; the tiles repeated)
 """
 import colorsys
 import math
@@ -765,17 +771,30 @@ def ico_image(px):
     return header + bytes(xor) + bytes(andmask)
 
 
-def write_ico(path, images):
-    """images: list of (n, rows)."""
-    blobs = [ico_image(px) for _, px in images]
-    data = struct.pack("<HHH", 0, 1, len(images))
-    offset = 6 + 16 * len(images)
-    for (n, _), blob in zip(images, blobs):
-        data += struct.pack("<BBBBHHII", n % 256, n % 256, 0, 0, 1, 32, len(blob), offset)
-        offset += len(blob)
-    data += b"".join(blobs)
-    with open(path, "wb") as f:
-        f.write(data)
+# RT_ICON ids of the images. The resource compiler numbers the images of ICON
+# statements from 1 in every .rc file it compiles, and the linker keeps only one
+# of two images with the same number: pictures written as ICON statements would
+# take the place of the program icon's images (or lose theirs). So each icon is
+# stored as its parts, a group directory (RT_GROUP_ICON) and one image per size
+# (RT_ICON), under ids of a range of their own.
+FIRST_IMAGE_ID = 20001
+
+
+def write_icon_parts(out, stem, images, first_id):
+    """NAME.grp (the group directory) and NAME-<n>.dib (one icon image per size:
+    BITMAPINFOHEADER of double height, colour, AND mask). Returns the ids used."""
+    grp = struct.pack("<HHH", 0, 1, len(images))
+    ids = []
+    for k, (n, px) in enumerate(images):
+        blob = ico_image(px)
+        image_id = first_id + k
+        with open(os.path.join(out, "%s-%d.dib" % (stem, n)), "wb") as f:
+            f.write(blob)
+        grp += struct.pack("<BBBBHHIH", n % 256, n % 256, 0, 0, 1, 32, len(blob), image_id)
+        ids.append((image_id, n))
+    with open(os.path.join(out, stem + ".grp"), "wb") as f:
+        f.write(grp)
+    return ids
 
 
 def write_bmp(path, rgb_rows):
@@ -928,17 +947,21 @@ def contact_sheet(path, rendered, tiles):
     write_png("%s-tiles.png" % stem, canvas)
 
 
-def write_rc(path, stems):
-    """The resource script naming every picture (names in upper case, which is
-    how the resource compiler stores string names anyway)."""
+def write_rc(path, icons):
+    """The resource script naming every picture; icons: (stem, [(image id, n)]).
+    Names are upper case, which is how the resource compiler stores them."""
     lines = ["#pragma code_page(65001)",
              "// The program's pictures, drawn by tools/make-pictures.py, which also",
-             "// writes this file.",
+             "// writes this file. Each icon is given as its parts: the images (type 3,",
+             "// RT_ICON) under ids from %d on, which no ICON statement of another .rc" % FIRST_IMAGE_ID,
+             "// file reaches, and the group (type 14, RT_GROUP_ICON) by name.",
              "#include <windows.h>",
              '#include "varnix/shell/ui/pictures.h"',
              ""]
-    for stem in stems:
-        lines.append('%-8s ICON "varnix/shell/ui/res/pictures/%s.ico"' % (stem.upper(), stem))
+    for stem, ids in icons:
+        for image_id, n in ids:
+            lines.append('%d 3 "varnix/shell/ui/res/pictures/%s-%d.dib"' % (image_id, stem, n))
+        lines.append('%s 14 "varnix/shell/ui/res/pictures/%s.grp"' % (stem.upper(), stem))
     lines += ["",
               'IDB_BUTTONBACK BITMAP "varnix/shell/ui/res/pictures/BUTTONBACK.bmp"',
               'IDB_WASSERZEICHEN BITMAP "varnix/shell/ui/res/pictures/WASSERZEICHEN.bmp"',
@@ -958,16 +981,20 @@ def main(argv):
     out = argv[1] if len(argv) > 1 else os.path.join(root, "varnix/shell/ui/res/pictures")
     os.makedirs(out, exist_ok=True)
     rendered = {}
+    icons = []
+    next_id = FIRST_IMAGE_ID
     for stem, draw, touched, sizes in icon_list():
         images = [(n, render(draw, n, touched)) for n in sizes]
-        write_ico(os.path.join(out, stem + ".ico"), images)
+        ids = write_icon_parts(out, stem, images, next_id)
+        next_id += len(ids)
+        icons.append((stem, ids))
         rendered[stem] = images
     wm = watermark()
     bb = buttonback()
     write_bmp(os.path.join(out, "WASSERZEICHEN.bmp"), wm)
     write_bmp(os.path.join(out, "BUTTONBACK.bmp"), bb)
     if len(argv) <= 1:
-        write_rc(os.path.join(root, "varnix/shell/ui/pictures.rc"), list(rendered))
+        write_rc(os.path.join(root, "varnix/shell/ui/pictures.rc"), icons)
     if sheet_path:
         contact_sheet(sheet_path, rendered, [wm, bb])
 

@@ -12,7 +12,9 @@
 //   BITMAP IDB_WASSERZEICHEN  the watermark tile (PaintWatermark), 140 x 140, on
 //                             the button-face grey 192/192/192
 // Icons hold 32 x 32 and 16 x 16 images (BESEN 48 x 48 and 32 x 32) of 32 bits
-// with alpha and an AND mask for systems that ignore alpha.
+// with alpha and an AND mask for systems that ignore alpha. Their images are
+// RT_ICON resources 20001 and up (pictures.rc gives the parts of each icon);
+// ICON statements in other .rc files number theirs from 1, far below.
 // A missing picture gives nullptr; callers then go on without it.
 #include <windows.h>
 

@@ -132,6 +132,40 @@ TEST(PicturesTest, EveryIconHasItsOwnImageAtEachSizeAndLoadsAtIt) {
   }
 }
 
+// Every icon group of the program, the program icon's included, names images of
+// its own that are there at the size it lists. Images with the same number from
+// two resource scripts would be merged into one by the linker, and two icons
+// would then share (or lose) their pictures.
+TEST(PicturesTest, IconGroupsOfTheProgramShareNoImages) {
+  std::vector<std::wstring> groups;
+  ::EnumResourceNamesW(
+      ::GetModuleHandleW(nullptr), RT_GROUP_ICON,
+      [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR ref) -> BOOL {
+        auto* out = reinterpret_cast<std::vector<std::wstring>*>(ref);
+        out->push_back(IS_INTRESOURCE(name)
+                           ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name))
+                           : std::wstring(name));
+        return TRUE;
+      },
+      reinterpret_cast<LONG_PTR>(&groups));
+  ASSERT_GE(groups.size(), AllIcons().size() + 1);  // the pictures and the program icon
+
+  std::vector<WORD> seen;
+  for (const std::wstring& group : groups) {
+    SCOPED_TRACE(testing::Message() << std::string(group.begin(), group.end()));
+    for (const GroupEntry& e : GroupEntries(group)) {
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), e.id), 0) << "image " << e.id << " shared";
+      seen.push_back(e.id);
+      std::vector<uint8_t> img = ResourceBytes(MAKEINTRESOURCEW(e.id), RT_ICON);
+      ASSERT_GE(img.size(), sizeof(BITMAPINFOHEADER)) << "image " << e.id << " missing";
+      BITMAPINFOHEADER h;
+      std::memcpy(&h, img.data(), sizeof h);
+      EXPECT_EQ(h.biWidth, e.width ? e.width : 256) << "image " << e.id;
+      EXPECT_EQ(img.size(), e.bytes) << "image " << e.id;
+    }
+  }
+}
+
 TEST(PicturesTest, NamesAreFoundInAnyCaseAndAMissingOneGivesNothing) {
   // The image list's own spelling is lower case ("i2000", "i2030a", "Closed").
   for (const wchar_t* name : {L"i2000", L"i2030a", L"Closed", L"Besen"}) {
