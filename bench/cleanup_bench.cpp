@@ -137,11 +137,12 @@ void Profile(const std::wstring& tree, vx::Ui& winUi) {
   QuietUi quiet;
   std::wprintf(L"profile:\n");
 
+  // The count is known only after the run: each time is taken before it is printed.
   WalkCount bare, lister;
-  PrintPerCall(L"bare walk (FindFirstFileExW basic)", Seconds([&] { BareWalk(tree, bare); }),
-               static_cast<size_t>(bare.files));
-  PrintPerCall(L"walk through EntryLister", Seconds([&] { ListerWalk(tree, lister); }),
-               static_cast<size_t>(lister.files));
+  double t = Seconds([&] { BareWalk(tree, bare); });
+  PrintPerCall(L"bare walk (FindFirstFileExW basic)", t, static_cast<size_t>(bare.files));
+  t = Seconds([&] { ListerWalk(tree, lister); });
+  PrintPerCall(L"walk through EntryLister", t, static_cast<size_t>(lister.files));
 
   // The files the unnecessary-file scan takes, collected once.
   vx::g_run.FunctionState = vx::kStateUnnecessaryFiles;
@@ -153,13 +154,14 @@ void Profile(const std::wstring& tree, vx::Ui& winUi) {
     taken.emplace_back(d, f);
   };
   vx::SetUi(&quiet);
-  PrintPerCall(L"cleanup walk, quiet Ui, unnecessary files",
-               Seconds([&] { vx::ScanCleanupRoots(roots, collect); }), taken.size());
+  t = Seconds([&] { vx::ScanCleanupRoots(roots, collect); });
+  PrintPerCall(L"cleanup walk, quiet Ui, unnecessary files", t, taken.size());
   vx::SetUi(&winUi);
   size_t n = 0;
   auto count = [&n](const std::wstring&, const vx::FoundEntry&) { ++n; };
-  PrintPerCall(L"cleanup walk, real Ui, unnecessary files",
-               Seconds([&] { vx::ScanCleanupRoots(roots, count); }), n);
+  t = Seconds([&] { vx::ScanCleanupRoots(roots, count); });
+  PrintPerCall(L"cleanup walk, real Ui, unnecessary files", t, n);
+  winUi.ProgressClose();
 
   // Window work per call, with the progress window open.
   vx::ProgressArgs args;
@@ -229,10 +231,10 @@ void Profile(const std::wstring& tree, vx::Ui& winUi) {
   vx::ScanCleanupRoots(roots, [&libraries](const std::wstring& d, const vx::FoundEntry& f) {
     if (f.name.rfind(L"gemeinsam", 0) == 0) libraries.push_back(d + L"\\" + f.name);
   });
-  PrintPerCall(L"  FileVersionText (shared libraries)", Seconds([&] {
-                 for (const auto& p : libraries) vx::FileVersionText(p);
-               }),
-               libraries.size());
+  t = Seconds([&] {
+    for (const auto& p : libraries) vx::FileVersionText(p);
+  });
+  PrintPerCall(L"  FileVersionText (shared libraries)", t, libraries.size());
   vx::SetUi(&winUi);
 }
 

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
 #include "common/text.h"
+#include "common/unique.h"
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/paths.h"
@@ -83,6 +86,181 @@ bool HasNamesake(std::wstring_view name, std::wstring_view path) {
   return false;
 }
 
+// ---- version resources read from the file ------------------------------------------
+//
+// The platform's version reader loads the file as a data library for each
+// question: under Wine about 2 ms, twice per file (size, then data). A scan
+// asks for every library it lists, so the resource is read here straight from
+// a PE file instead:
+//   DOS header: "MZ", at 0x3C the offset of the PE header
+//   PE header:  "PE\0\0", file header (20 bytes: number of sections at +2,
+//               size of the optional header at +16), optional header (magic
+//               0x10B PE32 with the data directories from +96, 0x20B PE32+ from
+//               +112; the count of directories 4 bytes before them; entry 2 is
+//               the resource table: RVA, size), then the section table (40
+//               bytes each: virtual size +8, RVA +12, raw size +16, raw offset +20)
+//   resources:  a three-level tree (type, name, language) of directories: 16
+//               bytes (count of named entries +12, of numbered entries +14),
+//               then 8-byte entries (name or number, offset; the high bit of
+//               the offset marks a subdirectory; offsets count from the start
+//               of the tree); a leaf is 16 bytes: data RVA, size.
+// The version resource is type 16, name 1. Whatever this reader does not know
+// for certain (another layout, several languages, a compressed file, a read
+// error) is left to the platform's reader, so the text is always the one
+// FileVersionText gives.
+
+class PeReader {
+ public:
+  explicit PeReader(const std::wstring& path)
+      : file_(::CreateFileW(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  bool Open() const { return static_cast<bool>(file_); }
+
+  // Bytes read from offset; short at the end of the file, 0 on an error.
+  DWORD ReadUpTo(std::uint64_t offset, void* buf, DWORD n) {
+    LARGE_INTEGER pos;
+    pos.QuadPart = static_cast<LONGLONG>(offset);
+    DWORD got = 0;
+    if (!::SetFilePointerEx(file_.Get(), pos, nullptr, FILE_BEGIN) ||
+        !::ReadFile(file_.Get(), buf, n, &got, nullptr))
+      return 0;
+    return got;
+  }
+  bool Read(std::uint64_t offset, void* buf, DWORD n) { return ReadUpTo(offset, buf, n) == n; }
+  bool Word(std::uint64_t offset, std::uint32_t& v) {
+    unsigned char b[2];
+    if (!Read(offset, b, 2)) return false;
+    v = b[0] | (b[1] << 8);
+    return true;
+  }
+  bool Dword(std::uint64_t offset, std::uint32_t& v) {
+    unsigned char b[4];
+    if (!Read(offset, b, 4)) return false;
+    v = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+    return true;
+  }
+
+ private:
+  UniqueFile file_;
+};
+
+struct PeSection {
+  std::uint32_t rva = 0, virtualSize = 0, rawSize = 0, rawOffset = 0;
+};
+
+std::optional<std::uint64_t> RvaToOffset(const std::vector<PeSection>& sections,
+                                         std::uint32_t rva) {
+  for (const PeSection& s : sections) {
+    const std::uint32_t extent = std::max(s.virtualSize, s.rawSize);
+    if (rva >= s.rva && rva - s.rva < extent) {
+      if (rva - s.rva >= s.rawSize) return std::nullopt;  // not stored in the file
+      return std::uint64_t{s.rawOffset} + (rva - s.rva);
+    }
+  }
+  return std::nullopt;
+}
+
+// The entries of one resource directory: (number, offset) of the numbered ones;
+// named entries are counted in `named`.
+bool ResourceEntries(PeReader& pe, std::uint64_t dir,
+                     std::vector<std::pair<std::uint32_t, std::uint32_t>>& numbered,
+                     std::uint32_t& named) {
+  std::uint32_t ids = 0;
+  if (!pe.Word(dir + 12, named) || !pe.Word(dir + 14, ids)) return false;
+  numbered.clear();
+  for (std::uint32_t i = 0; i < ids; ++i) {
+    std::uint32_t id = 0, offset = 0;
+    const std::uint64_t at = dir + 16 + 8ull * (named + i);
+    if (!pe.Dword(at, id) || !pe.Dword(at + 4, offset)) return false;
+    numbered.emplace_back(id, offset);
+  }
+  return true;
+}
+
+enum class PeVersion { kFound, kNone, kUnknown };
+
+// kFound with the resource's bytes; kNone when the file has certainly no
+// version resource; kUnknown when the platform has to decide.
+PeVersion ReadPeVersionResource(const std::wstring& path, std::vector<unsigned char>& bytes) {
+  PeReader pe(path);
+  if (!pe.Open()) return PeVersion::kUnknown;
+  unsigned char dos[64] = {};
+  const DWORD head = pe.ReadUpTo(0, dos, sizeof dos);
+  // A compressed file ("SZDD", "KWAJ") is unpacked by the platform's reader.
+  if (head >= 4 && (std::memcmp(dos, "SZDD", 4) == 0 || std::memcmp(dos, "KWAJ", 4) == 0))
+    return PeVersion::kUnknown;
+  // Shorter than a DOS header, or no "MZ": no executable, so no resource.
+  if (head < sizeof dos || dos[0] != 'M' || dos[1] != 'Z') return PeVersion::kNone;
+  const std::uint32_t peAt = dos[60] | (dos[61] << 8) | (dos[62] << 16) |
+                             (static_cast<std::uint32_t>(dos[63]) << 24);
+  std::uint32_t signature = 0, sectionCount = 0, optionalSize = 0, magic = 0;
+  if (!pe.Dword(peAt, signature) || signature != 0x00004550) return PeVersion::kUnknown;
+  const std::uint64_t fileHeader = std::uint64_t{peAt} + 4;
+  const std::uint64_t optional = fileHeader + 20;
+  if (!pe.Word(fileHeader + 2, sectionCount) || !pe.Word(fileHeader + 16, optionalSize) ||
+      !pe.Word(optional, magic))
+    return PeVersion::kUnknown;
+  std::uint32_t directories = 0;
+  if (magic == 0x10B) {
+    directories = 96;
+  } else if (magic == 0x20B) {
+    directories = 112;
+  } else {
+    return PeVersion::kUnknown;
+  }
+  std::uint32_t directoryCount = 0, resourceRva = 0, resourceSize = 0;
+  if (!pe.Dword(optional + directories - 4, directoryCount)) return PeVersion::kUnknown;
+  if (directoryCount <= 2 || optionalSize < directories + 3 * 8) return PeVersion::kNone;
+  if (!pe.Dword(optional + directories + 16, resourceRva) ||
+      !pe.Dword(optional + directories + 20, resourceSize))
+    return PeVersion::kUnknown;
+  if (resourceRva == 0 || resourceSize == 0) return PeVersion::kNone;
+
+  std::vector<PeSection> sections(sectionCount);
+  const std::uint64_t table = optional + optionalSize;
+  for (std::uint32_t i = 0; i < sectionCount; ++i) {
+    const std::uint64_t at = table + 40ull * i;
+    PeSection& s = sections[i];
+    if (!pe.Dword(at + 8, s.virtualSize) || !pe.Dword(at + 12, s.rva) ||
+        !pe.Dword(at + 16, s.rawSize) || !pe.Dword(at + 20, s.rawOffset))
+      return PeVersion::kUnknown;
+  }
+  const std::optional<std::uint64_t> root = RvaToOffset(sections, resourceRva);
+  if (!root) return PeVersion::kUnknown;
+
+  // Type 16, then name 1, then its only language.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> entries;
+  std::uint32_t named = 0;
+  if (!ResourceEntries(pe, *root, entries, named)) return PeVersion::kUnknown;
+  auto find = [&entries](std::uint32_t id) -> std::optional<std::uint32_t> {
+    for (const auto& [number, offset] : entries)
+      if (number == id) return offset;
+    return std::nullopt;
+  };
+  constexpr std::uint32_t kSubdirectory = 0x80000000u;
+  const std::optional<std::uint32_t> type = find(16);
+  if (!type) return PeVersion::kNone;
+  if (!(*type & kSubdirectory) ||
+      !ResourceEntries(pe, *root + (*type & ~kSubdirectory), entries, named))
+    return PeVersion::kUnknown;
+  const std::optional<std::uint32_t> name = find(1);
+  if (!name || !(*name & kSubdirectory) ||
+      !ResourceEntries(pe, *root + (*name & ~kSubdirectory), entries, named) || named != 0 ||
+      entries.size() != 1 || (entries[0].second & kSubdirectory))
+    return PeVersion::kUnknown;
+  std::uint32_t dataRva = 0, dataSize = 0;
+  const std::uint64_t leaf = *root + entries[0].second;
+  if (!pe.Dword(leaf, dataRva) || !pe.Dword(leaf + 4, dataSize) || dataSize == 0 ||
+      dataSize > (1u << 20))
+    return PeVersion::kUnknown;
+  const std::optional<std::uint64_t> data = RvaToOffset(sections, dataRva);
+  if (!data) return PeVersion::kUnknown;
+  bytes.resize(dataSize);
+  if (!pe.Read(*data, bytes.data(), dataSize)) return PeVersion::kUnknown;
+  return PeVersion::kFound;
+}
+
 // ---- completion helpers -------------------------------------------------------------
 
 std::wstring WithoutTrailingBackslash(std::wstring_view path) {
@@ -151,7 +329,7 @@ void CompleteByKind(ResultEntry& e, std::int64_t size) {
       if (duplicates) break;
       FillFileSizes(e, full, size);
       e.SysFlag = IsOnSearchPath(full) ? 1 : 0;
-      e.Extra = FileVersionText(full);
+      e.Extra = LibraryVersionText(full);
       FillEmptyDescr(e, full);
       break;
     case kKindShortcut: {
@@ -292,6 +470,29 @@ std::wstring TypeDescription(std::wstring_view path) {
   return L"** Nicht gefunden! **";
 }
 
+std::wstring LibraryVersionText(std::wstring_view path) {
+  const std::wstring p(path);
+  std::vector<unsigned char> bytes;
+  VersionStrings v;
+  switch (ReadPeVersionResource(p, bytes)) {
+    case PeVersion::kNone:
+      return FileTypeName(path);
+    case PeVersion::kFound:
+      if (ParseVersionResource(bytes.data(), bytes.size(), v)) {
+        std::wstring text = v.description;
+        if (!v.version.empty()) {
+          if (!text.empty()) text += L", ";
+          text += L"Version: " + v.version;
+        }
+        return text;
+      }
+      break;
+    case PeVersion::kUnknown:
+      break;
+  }
+  return FileVersionText(path);
+}
+
 std::wstring EntryFullPath(const ResultEntry& entry) {
   if (entry.Name.empty()) return entry.Path;
   if (entry.Path.empty()) return entry.Name;
@@ -326,7 +527,7 @@ void CompleteEntries() {
     } else {
       e.SysFlag = IsOnSearchPath(full) ? 1 : 0;
     }
-    if (e.Kind == kKindLibrary) e.Extra = FileVersionText(full);
+    if (e.Kind == kKindLibrary) e.Extra = LibraryVersionText(full);
   }
   ui.ProgressClose();
   ui.SetBusy(false);

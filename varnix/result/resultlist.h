@@ -131,6 +131,12 @@ std::wstring KindName(int kind);
 // directory, otherwise "** Nicht gefunden! **".
 std::wstring TypeDescription(std::wstring_view path);
 
+// What FileVersionText gives for a library (the version resource's description
+// and "Version: <version>", or the type name without a resource), read straight
+// from the file where it is a plain PE file: the platform's reader, which loads
+// the file as a library, is left the cases this one does not know for certain.
+std::wstring LibraryVersionText(std::wstring_view path);
+
 // Path + "\" + Name; just Path when Name is empty, just Name when Path is (a
 // shortcut folder given in the short form carries its whole text in Name).
 std::wstring EntryFullPath(const ResultEntry& entry);

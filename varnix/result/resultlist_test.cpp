@@ -330,6 +330,63 @@ TEST_F(ResultListTest, DuplicateSearchLeavesFileLookupsToCompleteEntries) {
   EXPECT_FALSE(sb.ui.busy);
 }
 
+// The version text read straight from the file must be the platform reader's,
+// for every executable the prefix has (64-bit and 32-bit PE files, with and
+// without a version resource) and for files that are no plain PE file.
+TEST_F(ResultListTest, LibraryVersionTextIsWhatThePlatformReaderGives) {
+  std::vector<std::wstring> files;
+  wchar_t buf[MAX_PATH];
+  const std::wstring system(buf, ::GetSystemDirectoryW(buf, MAX_PATH));
+  const std::wstring windows(buf, ::GetWindowsDirectoryW(buf, MAX_PATH));
+  for (const std::wstring& dir : {system, windows + L"\\syswow64"}) {
+    for (const wchar_t* pattern : {L"\\*.dll", L"\\*.exe", L"\\*.ocx", L"\\*.drv"}) {
+      WIN32_FIND_DATAW fd;
+      HANDLE h = ::FindFirstFileW((dir + pattern).c_str(), &fd);
+      if (h == INVALID_HANDLE_VALUE) continue;
+      do files.push_back(dir + L"\\" + fd.cFileName);
+      while (::FindNextFileW(h, &fd));
+      ::FindClose(h);
+    }
+  }
+  ASSERT_GT(files.size(), 100u);
+
+  // Made-up files: empty, text, a bare DOS header, a header whose PE offset
+  // points nowhere, a real library cut short, a compressed file.
+  const std::wstring real = system + L"\\lz32.dll";
+  const std::string realBytes = test::ReadFileBytes(real);
+  ASSERT_GT(realBytes.size(), 4096u);
+  std::string dosOnly(64, '\0');
+  dosOnly[0] = 'M';
+  dosOnly[1] = 'Z';
+  std::string farPe = dosOnly + std::string(200, 'y');
+  farPe[60] = '\x10';
+  farPe[63] = '\x7F';
+  const struct {
+    const wchar_t* name;
+    std::string bytes;
+  } made[] = {
+      {L"leer.dll", ""},
+      {L"text.dll", "kein Programm"},
+      {L"dos.exe", dosOnly},
+      {L"weit.dll", farPe},
+      {L"kopf.dll", realBytes.substr(0, 1024)},
+      {L"halb.dll", realBytes.substr(0, realBytes.size() / 2)},
+      {L"gepackt.dl_", "SZDD\x88\xF0\x27\x33" + std::string(100, 'z')},
+  };
+  for (const auto& m : made) {
+    files.push_back(sb.Path(m.name));
+    test::WriteFileBytes(files.back(), m.bytes);
+  }
+
+  size_t withVersion = 0;
+  for (const std::wstring& f : files) {
+    const std::wstring expected = FileVersionText(f);
+    EXPECT_EQ(LibraryVersionText(f), expected) << Utf8(f);
+    withVersion += expected.find(L"Version: ") != std::wstring::npos;
+  }
+  EXPECT_GT(withVersion, 50u);
+}
+
 // ---- marking -------------------------------------------------------------------------
 
 TEST_F(ResultListTest, MarkEntriesByFlagsKindAndColour) {
