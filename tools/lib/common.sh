@@ -22,10 +22,11 @@ vx_install_packages() {
   vx_sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >&2
 }
 
+# Configures and builds; with arguments only those targets (e.g. Varnix).
 vx_configure_and_build() {
   cmake -S "$VX_REPO" -B "$VX_BUILD" -DCMAKE_TOOLCHAIN_FILE="$VX_REPO/cmake/mingw-w64.cmake" \
         -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$VX_BUILD" -j"$(nproc)" -- --no-print-directory
+  cmake --build "$VX_BUILD" -j"$(nproc)" ${1:+--target "$@"} -- --no-print-directory
 }
 
 vx_wine_env() {
