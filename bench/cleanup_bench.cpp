@@ -108,6 +108,26 @@ class QuietUi : public vx::Ui {
   bool OpenDocument(const std::wstring&) override { return false; }
 };
 
+// The real Ui with the hit counter's drawing left out (hits only counted): what
+// the scan would cost if the progress window drew its counter at a pace of its
+// own instead of at every hit.
+class UndrawnHitsUi : public QuietUi {
+ public:
+  explicit UndrawnHitsUi(vx::Ui& real) : real_(real) {}
+  void ProgressBegin(std::wstring_view c, bool s, const std::vector<std::wstring>& st) override {
+    real_.ProgressBegin(c, s, st);
+  }
+  void ProgressUpdate(const vx::ProgressArgs& a) override { real_.ProgressUpdate(a); }
+  void ProgressHit(bool reset) override { hits = reset ? 0 : hits + 1; }
+  void ProgressClose() override { real_.ProgressClose(); }
+  void DoEvents() override { real_.DoEvents(); }
+  void SetBusy(bool b) override { real_.SetBusy(b); }
+  long long hits = 0;
+
+ private:
+  vx::Ui& real_;
+};
+
 // The same walk as BareWalk through the listing the rest of the program uses.
 void ListerWalk(const std::wstring& dir, WalkCount& count) {
   vx::EntryLister listing(dir + L"\\*", 0x3F);
@@ -278,6 +298,11 @@ int wmain(int argc, wchar_t** argv) {
   std::wprintf(L"peak working set:   %7.1f MB after the duplicate scan (%.1f MB before it)\n",
                peak, before);
 
+  // Completing the entries again (size, type name, version: the same lookups
+  // as the scan's own completion, with its progress bar).
+  const double complete = Seconds([] { vx::CompleteEntries(); });
+  std::wprintf(L"  of which completing:  %7.3f s (measured again on the result)\n", complete);
+
   // Where the time goes: the same walk with the same settings, handing every
   // file it takes to a visitor that only counts (no result entries, no lookups).
   long long taken = 0;
@@ -294,6 +319,20 @@ int wmain(int argc, wchar_t** argv) {
   std::wprintf(L"  of which the walk: %7.3f s (%lld files taken, counted only)\n", filesWalk,
                taken);
 
+  // Both scans once more with the hit counter not drawn (see UndrawnHitsUi).
+  UndrawnHitsUi undrawn(ui);
+  vx::SetUi(&undrawn);
+  const double dupUndrawn =
+      Seconds([&] { vx::RunCleanupFunction(vx::kCleanupDuplicates, roots); });
+  const long long dupHits = undrawn.hits;
+  undrawn.hits = 0;
+  const double filesUndrawn =
+      Seconds([&] { vx::RunCleanupFunction(vx::kCleanupUnnecessaryFiles, roots); });
+  vx::SetUi(&ui);
+  std::wprintf(L"hit counter not drawn: duplicates %7.3f s (%lld hits), unnecessary files "
+               L"%7.3f s (%lld hits)\n",
+               dupUndrawn, dupHits, filesUndrawn, undrawn.hits);
+
   WalkCount c2;
   const double walk2 = Seconds([&] { BareWalk(tree, c2); });
   std::wprintf(L"bare walk again:    %7.3f s\n", walk2);
@@ -303,6 +342,9 @@ int wmain(int argc, wchar_t** argv) {
   std::wprintf(L"ratio unnecessary-file scan / bare walk: %.2f (target <= 1.3)\n",
                files / limit);
   std::wprintf(L"ratio duplicate scan / bare walk:        %.2f (target <= 1.3)\n", dup / limit);
+  std::wprintf(L"ratios with the hit counter not drawn:    %.2f (unnecessary files), %.2f "
+               L"(duplicates)\n",
+               filesUndrawn / limit, dupUndrawn / limit);
   std::wprintf(L"peak memory of the duplicate scan:       %.1f MB (target < 100)\n", peak);
   vx::ClearResult();
   vx::SetUi(nullptr);

@@ -477,6 +477,14 @@ TEST_F(ResultListTest, TypeDescriptionOfFileDirectoryAndNothing) {
   EXPECT_FALSE(TypeDescription(file).empty());
   EXPECT_EQ(TypeDescription(sb.dir.Path()), L"Verzeichnis");
   EXPECT_EQ(TypeDescription(sb.Path(L"fehlt.txt")), L"** Nicht gefunden! **");
+
+  // A name that looks like an environment reference is still the file that is
+  // there (expanded, it would name another file, and a scan would list an
+  // existing file as not found); a reference in a path is still expanded.
+  ASSERT_FALSE(ExpandEnvironment(L"%windir%") == L"%windir%");
+  const std::wstring percent = MakeFile(L"100%windir%.txt", 1);
+  EXPECT_EQ(TypeDescription(percent), FileTypeName(percent));
+  EXPECT_EQ(TypeDescription(L"%windir%"), L"Verzeichnis");
 }
 
 TEST_F(ResultListTest, ShortAndExpandedLinkPaths) {
