@@ -20,7 +20,7 @@ namespace {
 
 // Share of the list's width that the drive column gets, in percent; the four
 // number columns share the rest.
-constexpr int kDriveColumnPercent = 28;
+constexpr int kDriveColumnPercent = 24;
 
 class BilanzWindow : public Dialog {
  public:
