@@ -354,8 +354,9 @@ def box(c, x0, y0, x1, y1, colour=CARDBOARD, lid_open=False):
     else:
         c.fill(rect(x0 - 1, y0, x1 + 1, y0 + 6.5, 0.8), mix(colour, WHITE, 0.25))
     mid = (x0 + x1) / 2
-    if not lid_open:
-        c.fill(rect(mid - 2.2, y0, mid + 2.2, y1), (236, 226, 190))
+    if not lid_open:  # the tape; when small without outline, or it turns dark
+        c.fill(rect(mid - 2.2, y0 + (c.u if c.small else 0), mid + 2.2, y1 - (c.u if c.small else 0)),
+               (236, 226, 190), outline=not c.small)
 
 
 def i2020(c):  # archive application
@@ -454,8 +455,12 @@ def broom(c, x0, y0, x1, y1, bristle_w=7.0):
 
 
 def i3000(c):  # Windows cleanup: window + broom
-    app_window(c, 2, 2, 24, 21)
-    broom(c, 29, 8, 13, 28, 6.0)
+    if c.small:  # a larger broom, or it is only a stick
+        app_window(c, 0, 2, 22, 20)
+        broom(c, 31, 4, 14, 29, 8.0)
+    else:
+        app_window(c, 2, 2, 24, 21)
+        broom(c, 29, 8, 13, 28, 6.0)
     c.glint(28, 3.5)
 
 
@@ -846,9 +851,13 @@ def watermark():
     background sit on it without a visible box."""
     n = WATERMARK_SIZE
     s = n / 32.0
-    motif = (line([(4 * s, 4 * s), (15 * s, 15 * s)], 1.6 * s) |
-             poly([(14 * s, 13 * s), (16 * s, 16 * s), (25 * s, 29 * s), (29 * s, 25 * s),
-                   (16 * s, 16 * s), (13 * s, 14 * s)]).grow(0.5 * s) |
+    bristles = poly([(14 * s, 13 * s), (16 * s, 16 * s), (25 * s, 29 * s), (29 * s, 25 * s),
+                     (16 * s, 16 * s), (13 * s, 14 * s)]).grow(0.5 * s)
+    # Two grooves along the bristles and one across at the binding.
+    grooves = (line([(17.5 * s, 18.5 * s), (25.5 * s, 27 * s)], 0.35 * s) |
+               line([(18.5 * s, 17.5 * s), (27 * s, 25.5 * s)], 0.35 * s) |
+               line([(14.2 * s, 16.6 * s), (16.6 * s, 14.2 * s)], 0.35 * s))
+    motif = (line([(4 * s, 4 * s), (15 * s, 15 * s)], 1.6 * s) | (bristles - grooves) |
              line([(17 * s, 5 * s), (22 * s, 15 * s), (27 * s, 5 * s)], 1.4 * s))
     rows = []
     for y in range(n):
