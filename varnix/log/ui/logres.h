@@ -3,7 +3,7 @@
 // the balance window of this subsystem uses 250-299 / 2500-2999).
 #define IDD_UNDO 200
 
-#define IDC_UNDO_LISTLABEL 2000
+#define IDC_UNDO_LISTFRAME 2000
 #define IDC_UNDO_BYDATE 2001
 #define IDC_UNDO_BYSESSION 2002
 #define IDC_UNDO_BYTYPE 2003

@@ -274,7 +274,9 @@ BOOL UndoWindow::OnInit() {
   if (images_) TreeView_SetImageList(Tree(), images_, TVSIL_NORMAL);
 
   const bool archive = function_ == kFunctionRestoreArchive;
-  for (int id : {IDC_UNDO_BYDATE, IDC_UNDO_BYSESSION, IDC_UNDO_BYTYPE})
+  // The archive list has one arrangement: no option buttons, and no frame
+  // around nothing.
+  for (int id : {IDC_UNDO_LISTFRAME, IDC_UNDO_BYDATE, IDC_UNDO_BYSESSION, IDC_UNDO_BYTYPE})
     ::ShowWindow(Item(id), archive ? SW_HIDE : SW_SHOW);
   if (!archive) ::CheckRadioButton(hwnd_, IDC_UNDO_BYDATE, IDC_UNDO_BYTYPE, IDC_UNDO_BYDATE);
   const bool restores = function_ == kFunctionUndo || archive;
@@ -305,12 +307,20 @@ void UndoWindow::Layout() {
   ::MoveWindow(Item(IDC_UNDO_RESTORE), 2 * gap + wideW, buttonsY, wideW, buttonH, TRUE);
   ::MoveWindow(Item(IDC_UNDO_PRINT), 2 * gap + wideW, buttonsY, wideW, buttonH, TRUE);
   ::MoveWindow(Item(IDCANCEL), w - gap - narrowW, buttonsY, narrowW, buttonH, TRUE);
-  ::MoveWindow(Item(IDC_UNDO_SEARCH), w - gap - narrowW, gap, narrowW, buttonH, TRUE);
+  // The option buttons' frame keeps its place at the top left; "S&uchen..." sits
+  // at the right edge level with the option buttons, the tree below both.
+  RECT frame{}, option{};
+  ::GetWindowRect(Item(IDC_UNDO_LISTFRAME), &frame);
+  ::MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&frame), 2);
+  ::GetWindowRect(Item(IDC_UNDO_BYDATE), &option);
+  ::MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&option), 2);
+  const int searchY = std::max<int>(0, (option.top + option.bottom) / 2 - buttonH / 2);
+  ::MoveWindow(Item(IDC_UNDO_SEARCH), w - gap - narrowW, searchY, narrowW, buttonH, TRUE);
 
   const int detailH = small.bottom;
   const int detailY = buttonsY - gap - detailH;
   ::MoveWindow(Item(IDC_UNDO_DETAIL), gap, detailY, std::max(10, w - 2 * gap), detailH, TRUE);
-  const int treeY = gap + buttonH + gap / 2;
+  const int treeY = std::max<int>(frame.bottom, searchY + buttonH) + gap / 2;
   ::MoveWindow(Tree(), gap, treeY, std::max(10, w - 2 * gap), std::max(10, detailY - gap - treeY),
                TRUE);
 }

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,45 @@ TEST_F(UndoWindowTest, BrowsingGroupsByDayAndSessionAndLeavesTheLogUntouched) {
   EXPECT_EQ(LogBytes(), before) << "browsing must not rewrite the log";
 }
 
+RECT ChildRect(HWND w, int id) {
+  RECT r{};
+  ::GetWindowRect(::GetDlgItem(w, id), &r);
+  ::MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+TEST_F(UndoWindowTest, AtItsMinimumSizeTheControlsStayApart) {
+  WriteLogFile(kBrowseLog);
+  HWND w = Open(kFunctionEditLog, L"Protokolle bearbeiten");
+  ASSERT_NE(w, nullptr);
+  for (const SIZE size : {SIZE{900, 700}, SIZE{10, 10}}) {
+    SCOPED_TRACE(testing::Message() << "asked for " << size.cx << " x " << size.cy);
+    ::SetWindowPos(w, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+    const RECT window = Window(w).Rect();
+    EXPECT_GE(window.right - window.left, 6200 / TwipsPerPixelX());
+    EXPECT_GE(window.bottom - window.top, 4000 / TwipsPerPixelY());
+    RECT client{};
+    ::GetClientRect(w, &client);
+    const RECT frame = ChildRect(w, IDC_UNDO_LISTFRAME), search = ChildRect(w, IDC_UNDO_SEARCH),
+               tree = ChildRect(w, IDC_UNDO_TREE), detail = ChildRect(w, IDC_UNDO_DETAIL),
+               del = ChildRect(w, IDC_UNDO_DELETE), print = ChildRect(w, IDC_UNDO_PRINT),
+               cancel = ChildRect(w, IDCANCEL);
+    EXPECT_LT(frame.right, search.left);
+    EXPECT_LE(ChildRect(w, IDC_UNDO_BYTYPE).right, frame.right);
+    EXPECT_GE(tree.top, std::max(frame.bottom, search.bottom));
+    EXPECT_LT(tree.bottom, detail.top);
+    EXPECT_LT(detail.bottom, del.top);
+    EXPECT_EQ(del.top, cancel.top);
+    EXPECT_LT(del.right, print.left);
+    EXPECT_LT(print.right, cancel.left);
+    EXPECT_LE(cancel.bottom, client.bottom);
+    // "S&uchen..." and "&Abbrechen" keep to the right edge.
+    EXPECT_EQ(search.right, cancel.right);
+    EXPECT_GT(cancel.right, client.right - 20);
+    EXPECT_LE(cancel.right, client.right);
+  }
+}
+
 TEST_F(UndoWindowTest, SearchGoesForwardFromTheSelectionAndBeepsWithoutWrapping) {
   WriteLogFile(kBrowseLog);
   HWND w = Open(kFunctionEditLog, L"Protokolle bearbeiten");
@@ -343,7 +383,7 @@ TEST_F(UndoWindowTest, ArchiveViewListsArchivedApplicationsOnly) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(Texts(w), (std::vector<std::wstring>{L"Archiv Word (1)",
                                                  L"  Verzeichnis gelöscht: C:\\Word"}));
-  for (int id : {IDC_UNDO_BYDATE, IDC_UNDO_BYSESSION, IDC_UNDO_BYTYPE})
+  for (int id : {IDC_UNDO_LISTFRAME, IDC_UNDO_BYDATE, IDC_UNDO_BYSESSION, IDC_UNDO_BYTYPE})
     EXPECT_FALSE(Visible(w, id)) << id;
   EXPECT_TRUE(Visible(w, IDC_UNDO_RESTORE));
   // Only the whole application is restored: the group, not its records.
