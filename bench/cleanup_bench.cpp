@@ -288,6 +288,12 @@ int wmain(int argc, wchar_t** argv) {
   const double walk1 = Seconds([&] { BareWalk(tree, c1); });
   std::wprintf(L"bare walk:          %7.3f s\n", walk1);
 
+  // The shell's first type-name answer loads and starts its machinery once per
+  // process; that cost does not grow with the tree, so it is paid (and shown)
+  // here rather than inside whichever scan happens to run first.
+  const double shellStart = Seconds([&] { vx::TypeDescription(ExeDir() + L"\\cleanup_bench.exe"); });
+  std::wprintf(L"shell start:        %7.3f s (first type name of the process)\n", shellStart);
+
   // The duplicate scan first: the process's peak working set is then its own.
   const double before = PeakMegabytes();
   const double dup = Seconds([&] { vx::RunCleanupFunction(vx::kCleanupDuplicates, roots); });
