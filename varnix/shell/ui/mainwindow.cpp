@@ -190,6 +190,9 @@ bool MainForm::Create() {
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_MAIN_TABS)), inst,
                             nullptr);
   ::SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  // The captions bring their own blanks: with the usual padding the six tabs
+  // would not fit the window's width.
+  TabCtrl_SetPadding(tabs_, 1, 3);
   for (int i = 0; i < 6; ++i) {
     TCITEMW item{};
     item.mask = TCIF_TEXT;
@@ -200,7 +203,8 @@ bool MainForm::Create() {
   assistant_ = Assistent::Create(hwnd_);
 
   LOGFONTW lf{};
-  ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+  HGDIOBJ pageFont = reinterpret_cast<HGDIOBJ>(::SendMessageW(welcome_, WM_GETFONT, 0, 0));
+  ::GetObjectW(pageFont ? pageFont : ::GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
   lf.lfWeight = FW_BOLD;
   boldFont_ = ::CreateFontIndirectW(&lf);
   ::SendMessageW(Control(IDC_MAIN_WELCOME_TEXT), WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), FALSE);
