@@ -127,7 +127,19 @@ class PeReader {
       return 0;
     return got;
   }
-  bool Read(std::uint64_t offset, void* buf, DWORD n) { return ReadUpTo(offset, buf, n) == n; }
+  // The headers and each resource directory lie close together: small reads
+  // are served from one block of the file read at a time.
+  bool Read(std::uint64_t offset, void* buf, DWORD n) {
+    if (n > kBlock) return ReadUpTo(offset, buf, n) == n;
+    if (offset < blockAt_ || offset + n > blockAt_ + block_.size()) {
+      blockAt_ = offset & ~std::uint64_t{kBlock / 2 - 1};
+      block_.resize(kBlock * 2);
+      block_.resize(ReadUpTo(blockAt_, block_.data(), kBlock * 2));
+      if (offset + n > blockAt_ + block_.size()) return false;
+    }
+    std::memcpy(buf, block_.data() + (offset - blockAt_), n);
+    return true;
+  }
   bool Word(std::uint64_t offset, std::uint32_t& v) {
     unsigned char b[2];
     if (!Read(offset, b, 2)) return false;
@@ -142,7 +154,10 @@ class PeReader {
   }
 
  private:
+  static constexpr DWORD kBlock = 4096;
   UniqueFile file_;
+  std::vector<unsigned char> block_;
+  std::uint64_t blockAt_ = 0;
 };
 
 struct PeSection {
