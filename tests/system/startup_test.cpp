@@ -1,12 +1,15 @@
 // Varnix.exe as a user starts it: command-line switches, the missing protected
 // file list, the main window and the settings written when it closes.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
 
 #include "common/profile.h"
 #include "common/text.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/uidriver.h"
 #include "varnix/shell/cmdline.h"
+#include "varnix/shell/ui/resource.h"
 
 namespace vx {
 namespace {
@@ -124,6 +127,43 @@ TEST_F(VarnixStart, MainWindowWritesEverySettingWhenItCloses) {
   EXPECT_EQ(ReadIniString(Ini(), L"Varnix", L"BackupPath", L""), dir / L"BACKUP\\");
   EXPECT_EQ(ReadIniString(Ini(), L"Varnix", L"Schriftmuster", L""), L"ABCabc äöüß");
   EXPECT_EQ(ReadIniString(Ini(), L"Varnix", L"Talk", L""), L"0") << "no TLK*.WAV here";
+}
+
+TEST_F(VarnixStart, TabsAnswerTheKeyboardThroughTheProgramsLoop) {
+  test::Program p(exe, L"");
+  HWND main = test::WaitForWindow(p.Pid(), L"Varnix", L"VarnixMain");
+  ASSERT_NE(main, nullptr);
+  HWND tabs = ::GetDlgItem(main, IDC_MAIN_TABS);
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(::SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 0) << "the welcome page first";
+  // Alt + "u" as the keyboard delivers it: posted, so that it passes the loop.
+  ::PostMessageW(tabs, WM_SYSCHAR, L'u', 1 << 29);
+  ::PostMessageW(tabs, WM_SYSCHAR, L'd', 1 << 29);
+  LRESULT selected = -1;
+  for (int i = 0; i < 100 && selected != 5; ++i) {
+    ::Sleep(50);
+    selected = ::SendMessageW(tabs, TCM_GETCURSEL, 0, 0);
+  }
+  EXPECT_EQ(selected, 5) << "\"&Dienste\" after \"A&ufräumen\"";
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.Wait(), 0);
+}
+
+TEST_F(VarnixStart, UninstallPathStartsTheRemovalBeforeTheMainWindowShows) {
+  test::MakeDirs(dir / L"Alte Anwendung");
+  WriteIniString(Ini(), L"Varnix", L"NoSettingsDialog", L"0");
+  test::Program p(exe, L"/D \"" + (dir / L"Alte Anwendung") + L"\"");
+  // The removal ("löschen") asks for the scan settings first; cancelling them
+  // stops it.
+  HWND settings = test::WaitForWindow(p.Pid(), L"löschen: Einstellungen wählen");
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(test::WaitForWindow(p.Pid(), L"Varnix", L"VarnixMain", 200), nullptr);
+  ::PostMessageW(settings, WM_COMMAND, IDCANCEL, 0);
+  HWND main = test::WaitForWindow(p.Pid(), L"Varnix", L"VarnixMain");
+  ASSERT_NE(main, nullptr) << "after the function the main window opens";
+  EXPECT_TRUE(::IsWindowEnabled(main));
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.Wait(), 0);
 }
 
 }  // namespace
