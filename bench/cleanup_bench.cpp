@@ -255,6 +255,10 @@ void Profile(const std::wstring& tree, vx::Ui& winUi) {
     for (const auto& p : libraries) vx::FileVersionText(p);
   });
   PrintPerCall(L"  FileVersionText (shared libraries)", t, libraries.size());
+  t = Seconds([&] {
+    for (const auto& p : libraries) vx::LibraryVersionText(p);
+  });
+  PrintPerCall(L"  LibraryVersionText (shared libraries)", t, libraries.size());
   vx::SetUi(&winUi);
 }
 

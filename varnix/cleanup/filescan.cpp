@@ -73,7 +73,7 @@ struct WalkPace {
 // "?" goes through MatchesPattern.
 struct Pattern {
   std::wstring text;    // "*.TMP", or "*.*" for the zero-length pass
-  std::wstring ending;  // ".tmp"; empty when the type holds wildcards
+  std::wstring ending;  // ".TMP"; empty when the type holds wildcards
   bool zeroLengthOnly = false;
 };
 
@@ -84,7 +84,7 @@ std::vector<Pattern> CurrentPatterns() {
   auto addType = [&patterns](const std::wstring& type) {
     Pattern p;
     p.text = L"*." + type;
-    if (type.find_first_of(L"*?") == std::wstring::npos) p.ending = L"." + Lower(type);
+    if (type.find_first_of(L"*?") == std::wstring::npos) p.ending = L"." + type;
     patterns.push_back(std::move(p));
   };
   if (g_run.FunctionState == kStateFonts) {
@@ -105,14 +105,12 @@ std::vector<Pattern> CurrentPatterns() {
 
 // The first pattern that takes the file, or patterns.size() when none does.
 size_t FirstTakingPattern(const FoundEntry& file, const std::vector<Pattern>& patterns) {
-  std::wstring lowerName;
   for (size_t k = 0; k < patterns.size(); ++k) {
     const Pattern& p = patterns[k];
     if (p.zeroLengthOnly) {
       if (file.size == 0) return k;
     } else if (!p.ending.empty()) {
-      if (lowerName.empty()) lowerName = Lower(file.name);
-      if (lowerName.ends_with(p.ending)) return k;
+      if (EndsWithNoCase(file.name, p.ending)) return k;
     } else if (MatchesPattern(file.name, p.text)) {
       return k;
     }
