@@ -123,8 +123,8 @@ size_t FirstTakingPattern(const FoundEntry& file, const std::vector<Pattern>& pa
 // is given, and its subdirectories as ListSubdirectories lists them in mode 0
 // (no names beginning with ".", no excluded directories) when `subdirs` is.
 // The walk needs neither short names nor times: the basic listing with the
-// large fetch is the cheapest the platform offers (under Wine a third cheaper
-// than the full listing).
+// large fetch is the cheapest the platform offers (the full listing makes up a
+// short name for every long one), the same as the benchmark's bare walk.
 void ListDirectory(const std::wstring& dir, std::vector<FoundEntry>* files,
                    std::vector<std::wstring>* subdirs) {
   WIN32_FIND_DATAW fd;
