@@ -15,7 +15,8 @@ struct MainFunctionHooks {
   void (*runCleanupFunction)(int index);
   void (*openUndoWindow)(int functionState);
   void (*showBilanz)();
-  // Disables or enables the main window around the optimisation windows.
+  // Disables or enables the main window around the optimisation windows; the
+  // main window registers it when it is created.
   void (*enableMainWindow)(bool enabled);
 };
 extern MainFunctionHooks g_mainFunctions;

@@ -481,6 +481,25 @@ TEST_F(MainWindowTest, VersionAndInformationBoxes) {
   }
 }
 
+TEST_F(MainWindowTest, HelpSymbolsAndF1OpenTheirContexts) {
+  test::MakeDirs(Program(L"Hilfe"));
+  for (const wchar_t* page : {L"index.htm", L"10.htm", L"30.htm", L"2000.htm"})
+    test::WriteFileBytes(Program(L"Hilfe\\") + page, "<html></html>");
+  MainForm& f = Open();
+  auto clickStatic = [&](int id) {
+    HWND symbol = f.Control(id);
+    ::SendMessageW(::GetParent(symbol), WM_COMMAND, MAKEWPARAM(id, STN_CLICKED),
+                   reinterpret_cast<LPARAM>(symbol));
+  };
+  clickStatic(IDC_MAIN_WELCOME_HELP);
+  f.SelectTab(3);
+  MSG f1 = Msg(f.Tabs(), WM_KEYDOWN, VK_F1);
+  EXPECT_TRUE(f.PreTranslate(f1));
+  clickStatic(IDC_SCR_HELP);  // the script page has its own page
+  EXPECT_EQ(box.ui.openedDocuments,
+            (std::vector<std::wstring>{HelpPagePath(10), HelpPagePath(30), HelpPagePath(2000)}));
+}
+
 TEST_F(MainWindowTest, TabsByKeyboard) {
   MainForm& f = Open();
   auto sysChar = [&](wchar_t c) {
