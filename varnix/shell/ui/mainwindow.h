@@ -74,7 +74,9 @@ class MainForm {
 
   // Keyboard handling that comes before the pages' own: Alt + a tab's letter,
   // Ctrl+Tab, F1, and any released key letting go of the touched button. True
-  // when the message was used up.
+  // when the message was used up. The tab letters win over the controls'
+  // (the V of " &Varnix  " over "&VavuduvVarnix" and "Standard-&Vorgaben"), so
+  // that a tab can always be reached; the services page's own strip comes next.
   bool PreTranslate(const MSG& msg);
 
   // For the program's and the tests' eyes.
