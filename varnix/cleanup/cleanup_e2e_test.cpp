@@ -231,6 +231,8 @@ TEST_F(CleanupEndToEnd, UnnecessaryFilesAreFoundDeletedWithBackupsAndRestored) {
       {L"Daten\\behalten.txt", Noise(100, 12)},
       {L"Daten\\notiz.doc", Noise(2000, 13), FILE_ATTRIBUTE_READONLY},
       {L"Daten\\x.tmp.txt", "abc"},
+      {L"Daten\\~WRL0003.tmp", Noise(1800, 17), FILE_ATTRIBUTE_HIDDEN},     // an editor's leftover
+      {L"Daten\\~Brief.doc", Noise(90, 18)},                                // "~" alone is no type
       {L"WINDOWS\\setup.tmp", Noise(40, 14)},
       {L"Ausgenommen\\weg.tmp", Noise(100, 15)},
       {L"Ausgenommen\\Unter\\leer.dat", ""},
@@ -251,7 +253,8 @@ TEST_F(CleanupEndToEnd, UnnecessaryFilesAreFoundDeletedWithBackupsAndRestored) {
                           L"Daten\\Brief.~do",    L"Daten\\" + kLong,     L"Daten\\system.tmp",
                           L"Daten\\grenze.tmp",   L"Daten\\knapp.tmp",    L"Daten\\paket.zip",
                           L"Daten\\leer.txt",     L"Daten\\null.tmp",     L"Daten\\Tief\\Unten\\x.old",
-                          L"Daten\\Tief\\Unten\\bleibt.old", L"WINDOWS\\setup.tmp"};
+                          L"Daten\\Tief\\Unten\\bleibt.old", L"WINDOWS\\setup.tmp",
+                          L"Daten\\~WRL0003.tmp"};
   EXPECT_EQ(names, expected);
   ASSERT_EQ(g_result.size(), expected.size()) << "each file once";
   for (const auto& [rel, e] : found) {
