@@ -63,11 +63,6 @@ class Shape:
         x0, y0, x1, y1 = a.box
         return Shape(lambda x, y: a.d(x, y) - r, (x0 - r, y0 - r, x1 + r, y1 + r))
 
-    def move(self, dx, dy):
-        a = self
-        x0, y0, x1, y1 = a.box
-        return Shape(lambda x, y: a.d(x - dx, y - dy), (x0 + dx, y0 + dy, x1 + dx, y1 + dy))
-
 
 def _box_union(a, b):
     return (min(a[0], b[0]), min(a[1], b[1]), max(a[2], b[2]), max(a[3], b[3]))
@@ -662,7 +657,7 @@ def i5020(c):  # network / Internet: globe + cable
             poly([(17, 8), (23, 6), (24, 11), (20, 13), (22, 18), (18, 21), (16, 15)]))
     c.fill(land & disc(cx, cy, r - 1), GREEN, outline=not c.small)
     if not c.small:
-        c.stroke(ring(cx, cy, r - 1.2, 0.0), WHITE)
+        c.stroke(ring(cx, cy, r - 1.2, 0.5), WHITE)
         for shape in (ellipse(cx, cy, 4.5, r - 1), rect(cx - r + 1, cy - 0.35, cx + r - 1, cy + 0.35)):
             c.stroke((shape.grow(0.35) - shape.grow(-0.35)) & disc(cx, cy, r - 1), (200, 230, 255), 0.55)
     c.fill(rect(24, 24.5, 30, 30.5, 0.8), (200, 200, 190))
