@@ -311,6 +311,38 @@ TEST_F(UndoWindowTest, AtItsMinimumSizeTheControlsStayApart) {
   }
 }
 
+// The program's loop dispatches plainly, without IsDialogMessage: the window
+// still gets its dialog keys, and both Escape and the close box close it.
+TEST_F(UndoWindowTest, EscapeInAPlainMessageLoopAndTheCloseBoxCloseTheWindow) {
+  WriteLogFile(kBrowseLog);
+  HWND w = Open(kFunctionEditLog, L"Protokolle bearbeiten");
+  ASSERT_NE(w, nullptr);
+  const auto runLoop = [] {
+    MSG msg;
+    for (int i = 0; i < 50 && UndoWindowHandle(); ++i) {
+      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+      }
+      ::Sleep(10);
+    }
+  };
+  ::SetFocus(TreeOf(w));
+  ::PostMessageW(TreeOf(w), WM_KEYDOWN, VK_ESCAPE, 1);
+  ::PostMessageW(TreeOf(w), WM_KEYUP, VK_ESCAPE, 0xC0000001);
+  runLoop();
+  EXPECT_EQ(UndoWindowHandle(), nullptr);
+  EXPECT_TRUE(::IsWindowEnabled(main_));
+
+  // The dialog turns the close box into a posted "&Abbrechen".
+  w = Open(kFunctionEditLog, L"Protokolle bearbeiten");
+  ASSERT_NE(w, nullptr);
+  ::SendMessageW(w, WM_CLOSE, 0, 0);
+  runLoop();
+  EXPECT_EQ(UndoWindowHandle(), nullptr);
+  EXPECT_FALSE(::IsWindow(w));
+}
+
 TEST_F(UndoWindowTest, SearchGoesForwardFromTheSelectionAndBeepsWithoutWrapping) {
   WriteLogFile(kBrowseLog);
   HWND w = Open(kFunctionEditLog, L"Protokolle bearbeiten");
