@@ -27,9 +27,9 @@ std::vector<std::wstring> SplitLines(const std::wstring& text) {
 
 std::wstring ErrorText(DWORD code) {
   wchar_t* buf = nullptr;
-  const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
   std::wstring text = n && buf ? TrimWhite(std::wstring(buf, n)) : std::wstring();
   if (buf) ::LocalFree(buf);
   return text.empty() ? L"Fehler " + std::to_wstring(code) : text;
@@ -114,8 +114,7 @@ bool WritePrintFile(const std::wstring& path, const std::vector<std::wstring>& l
   return ok;
 }
 
-std::vector<PrintRun> LayoutPrintout(std::wstring_view title,
-                                     const std::vector<PrintedItem>& items,
+std::vector<PrintRun> LayoutPrintout(std::wstring_view title, const std::vector<PrintedItem>& items,
                                      const PageGeometry& page) {
   std::vector<PrintRun> runs;
   const int line = std::max(1, page.lineHeight);

@@ -44,7 +44,7 @@ std::vector<std::wstring> PrintFileLines(std::wstring_view title,
 // which case the partial file is removed); false then.
 bool WritePrintFile(const std::wstring& path, const std::vector<std::wstring>& lines);
 
-// ---- paper -------------------------------------------------------------------------------
+// ---- paper --------------------------------------------------------------------------------------
 
 // Page measures in tenths of a millimetre (the printer's MM_LOMETRIC units),
 // y growing downwards from the top of the printable area.
@@ -71,8 +71,7 @@ struct PrintRun {
 
 // Every text run of the print-out with its page and position. A new page starts
 // before a line that would begin lower than the page height minus four lines.
-std::vector<PrintRun> LayoutPrintout(std::wstring_view title,
-                                     const std::vector<PrintedItem>& items,
+std::vector<PrintRun> LayoutPrintout(std::wstring_view title, const std::vector<PrintedItem>& items,
                                      const PageGeometry& page);
 
 }  // namespace vx

@@ -21,10 +21,9 @@ std::vector<PrintedItem> SampleItems() {
 
 TEST(LogPrintTest, FileLinesHaveAnEmptyLineBeforeEachTopLevelItem) {
   EXPECT_EQ(PrintFileLines(L"Titel", SampleItems()),
-            (std::vector<std::wstring>{L"Titel", L"", L"Sonntag", L"Sitzung (1)",
-                                       L"Datei gelöscht: C:\\a", L"C:\\a gelöscht",
-                                       L"Länge: 1, belegt 1 Bytes", L"", L"ohne Gruppe",
-                                       L"Detail"}));
+            (std::vector<std::wstring>{
+                L"Titel", L"", L"Sonntag", L"Sitzung (1)", L"Datei gelöscht: C:\\a",
+                L"C:\\a gelöscht", L"Länge: 1, belegt 1 Bytes", L"", L"ohne Gruppe", L"Detail"}));
   EXPECT_TRUE(PrintTitle().starts_with(L"Varnix-Protokoll, "));
 }
 

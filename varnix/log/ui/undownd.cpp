@@ -74,7 +74,7 @@ HIMAGELIST MakeTreeImages() {
   return list;
 }
 
-// ---- the print dialog ----------------------------------------------------------------------
+// ---- the print dialog ---------------------------------------------------------------------------
 
 UndoPrintDialog g_printDialog;
 
@@ -104,7 +104,7 @@ PrintChoice SystemPrintDialog(HWND owner) {
   return choice;
 }
 
-// ---- printing on paper ------------------------------------------------------------------------
+// ---- printing on paper --------------------------------------------------------------------------
 
 // Prints the runs of LayoutPrintout. The page is measured in MM_LOMETRIC units
 // (0.1 mm, y upwards, so a line at distance y from the top is drawn at -y). The
@@ -158,7 +158,7 @@ void PrintOnPaper(HDC dc, const std::wstring& title, const std::vector<PrintedIt
   ::SetMapMode(dc, oldMode);
 }
 
-// ---- the window ----------------------------------------------------------------------------------
+// ---- the window ---------------------------------------------------------------------------------
 
 HHOOK g_keyHook = nullptr;
 
@@ -170,8 +170,7 @@ LRESULT CALLBACK KeyHook(int code, WPARAM wp, LPARAM lp) {
     MSG* msg = reinterpret_cast<MSG*>(lp);
     HWND window = UndoWindowHandle();
     if (window && msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST &&
-        (msg->hwnd == window || ::IsChild(window, msg->hwnd)) &&
-        ::IsDialogMessageW(window, msg))
+        (msg->hwnd == window || ::IsChild(window, msg->hwnd)) && ::IsDialogMessageW(window, msg))
       msg->message = WM_NULL;
   }
   return ::CallNextHookEx(g_keyHook, code, wp, lp);
@@ -219,8 +218,9 @@ class UndoWindow : public Dialog {
         g_logSession.LastSessionName = sessionAtLoad_.LastSessionName;
         g_logSession.SessionNumber = sessionAtLoad_.SessionNumber;
       } else {
-        TheUi().Message(L"Das Protokoll\r\n" + g_sys.LogFile + L"\r\nkonnte nicht geschrieben werden!",
-                        L"Fehler", MsgIcon::Exclamation);
+        TheUi().Message(
+            L"Das Protokoll\r\n" + g_sys.LogFile + L"\r\nkonnte nicht geschrieben werden!",
+            L"Fehler", MsgIcon::Exclamation);
       }
     }
     // Enabled before this window goes, so that the main window gets the focus.
@@ -325,7 +325,7 @@ void UndoWindow::Layout() {
                TRUE);
 }
 
-// ---- the tree ---------------------------------------------------------------------------------------
+// ---- the tree -----------------------------------------------------------------------------------
 
 void UndoWindow::Build() {
   building_ = true;
@@ -340,8 +340,8 @@ void UndoWindow::Build() {
     const LogTreeItem& item = tree_[i];
     const size_t level = static_cast<size_t>(std::max(0, item.level));
     TVINSERTSTRUCTW ins{};
-    ins.hParent = level == 0 || parents.empty() ? TVI_ROOT
-                                                : parents[std::min(level, parents.size()) - 1];
+    ins.hParent =
+        level == 0 || parents.empty() ? TVI_ROOT : parents[std::min(level, parents.size()) - 1];
     ins.hInsertAfter = TVI_LAST;
     ins.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     std::wstring text = item.text;
@@ -406,7 +406,7 @@ void UndoWindow::UpdateButtons() {
   Enable(IDC_UNDO_PRINT, any);
 }
 
-// ---- commands ----------------------------------------------------------------------------------------
+// ---- commands -----------------------------------------------------------------------------------
 
 void UndoWindow::SetListMode(int mode) {
   if (mode == mode_ || function_ == kFunctionRestoreArchive) return;
@@ -448,8 +448,9 @@ void UndoWindow::OnDelete() {
 void UndoWindow::OnRestore() {
   const size_t item = SelectedItem();
   if (item == kNoLine) return;
-  if (function_ == kFunctionRestoreArchive ? !IsArchiveGroup(tree_, item, Lines())
-                                           : !SelectionRestorable(Lines(), SelectionOf(tree_, item)))
+  if (function_ == kFunctionRestoreArchive
+          ? !IsArchiveGroup(tree_, item, Lines())
+          : !SelectionRestorable(Lines(), SelectionOf(tree_, item)))
     return;
   if (!Restore(log_.lines, SelectionOf(tree_, item))) return;
   changed_ = true;
@@ -467,8 +468,8 @@ void UndoWindow::OnPrint() {
   if (choice.printToFile) {
     FileDialogSpec spec;
     spec.title = L"Protokoll drucken in Datei...";
-    spec.filter = {{L"Texte (*.TXT)", L"*.txt"}, {L"Listen (*.LST)", L"*.lst"},
-                   {L"Alle Dateien", L"*.*"}};
+    spec.filter = {
+        {L"Texte (*.TXT)", L"*.txt"}, {L"Listen (*.LST)", L"*.lst"}, {L"Alle Dateien", L"*.*"}};
     spec.defaultExt = L"TXT";
     const std::wstring file = TheUi().SaveFileDialog(spec);
     if (!file.empty()) WritePrintFile(file, PrintFileLines(title, items));
@@ -583,7 +584,7 @@ void OpenUndoWindow(int functionState) {
 
 HWND UndoWindowHandle() {
   return g_window && g_window->Handle() && ::IsWindow(g_window->Handle()) ? g_window->Handle()
-                                                                         : nullptr;
+                                                                          : nullptr;
 }
 
 void CloseUndoWindow() {

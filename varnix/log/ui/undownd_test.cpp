@@ -57,7 +57,7 @@ class RecordingUi : public test::FakeUi {
   }
 };
 
-// ---- reading the tree view ---------------------------------------------------------------------
+// ---- reading the tree view ----------------------------------------------------------------------
 
 HWND TreeOf(HWND w) { return ::GetDlgItem(w, IDC_UNDO_TREE); }
 
@@ -128,7 +128,7 @@ void PressDeleteInTree(HWND w) {
   ::SendMessageW(w, WM_NOTIFY, IDC_UNDO_TREE, reinterpret_cast<LPARAM>(&nm));
 }
 
-// ---- the fixture -------------------------------------------------------------------------------------
+// ---- the fixture --------------------------------------------------------------------------------
 
 class UndoWindowTest : public testing::Test {
  protected:
@@ -189,7 +189,7 @@ const std::vector<std::wstring> kBrowseLog = {
     kRk,
 };
 
-// ---- opening -------------------------------------------------------------------------------------------
+// ---- opening ------------------------------------------------------------------------------------
 
 TEST_F(UndoWindowTest, WithoutLogOrWithoutAnythingToListNoWindowOpens) {
   EXPECT_EQ(Open(kFunctionEditLog, L"Protokolle bearbeiten"), nullptr);
@@ -210,7 +210,7 @@ TEST_F(UndoWindowTest, WithoutLogOrWithoutAnythingToListNoWindowOpens) {
   EXPECT_EQ(g_run.FunctionState, kFunctionUndo);
 }
 
-// ---- browsing ------------------------------------------------------------------------------------------
+// ---- browsing -----------------------------------------------------------------------------------
 
 TEST_F(UndoWindowTest, BrowsingGroupsByDayAndSessionAndLeavesTheLogUntouched) {
   WriteLogFile(kBrowseLog);
@@ -225,11 +225,11 @@ TEST_F(UndoWindowTest, BrowsingGroupsByDayAndSessionAndLeavesTheLogUntouched) {
   EXPECT_TRUE(::IsDlgButtonChecked(w, IDC_UNDO_BYDATE));
 
   const std::wstring day13 = LongDateOfLog(L"13.12.2026"), day14 = LongDateOfLog(L"14.12.2026");
-  EXPECT_EQ(Texts(w), (std::vector<std::wstring>{
-                          day13, L"  Aufräumen (1)", L"    Aktion: Unnötige Dateien löschen",
-                          L"    Datei gelöscht: C:\\Alt\\a.tmp", L"    " + kRvText,
-                          L"    Aktion: Duplikate löschen", day14, L"  Aufräumen (1)",
-                          L"    " + kRkText}));
+  EXPECT_EQ(Texts(w),
+            (std::vector<std::wstring>{
+                day13, L"  Aufräumen (1)", L"    Aktion: Unnötige Dateien löschen",
+                L"    Datei gelöscht: C:\\Alt\\a.tmp", L"    " + kRvText,
+                L"    Aktion: Duplikate löschen", day14, L"  Aufräumen (1)", L"    " + kRkText}));
   // The first item is selected and shows the group's count and the log's date.
   EXPECT_EQ(Selected(w), day13);
   EXPECT_EQ(Detail(w), L"4 Einträge\r\nZeitpunkt: 13.12.2026");
@@ -252,12 +252,11 @@ TEST_F(UndoWindowTest, BrowsingGroupsByDayAndSessionAndLeavesTheLogUntouched) {
   EXPECT_EQ(Detail(w), L"4 Einträge");
   Select(w, kRvText);
   Click(w, IDC_UNDO_BYTYPE);
-  EXPECT_EQ(Texts(w),
-            (std::vector<std::wstring>{L"Dateien gelöscht", L"  Datei gelöscht: C:\\Alt\\a.tmp",
-                                       L"Registry-Schlüssel gelöscht", L"  " + kRkText,
-                                       L"Registry-Eintrag gelöscht", L"  " + kRvText, L"Aktionen",
-                                       L"  Aktion: Unnötige Dateien löschen",
-                                       L"  Aktion: Duplikate löschen"}));
+  EXPECT_EQ(Texts(w), (std::vector<std::wstring>{
+                          L"Dateien gelöscht", L"  Datei gelöscht: C:\\Alt\\a.tmp",
+                          L"Registry-Schlüssel gelöscht", L"  " + kRkText,
+                          L"Registry-Eintrag gelöscht", L"  " + kRvText, L"Aktionen",
+                          L"  Aktion: Unnötige Dateien löschen", L"  Aktion: Duplikate löschen"}));
   EXPECT_EQ(Selected(w), kRvText);
   Select(w, L"Aktionen");
   EXPECT_EQ(Detail(w), L"2 Einträge");
@@ -376,7 +375,7 @@ TEST_F(UndoWindowTest, SearchGoesForwardFromTheSelectionAndBeepsWithoutWrapping)
   EXPECT_EQ(Selected(w), L"Datei gelöscht: C:\\Alt\\a.tmp");
 }
 
-// ---- undo and archive views ---------------------------------------------------------------------------
+// ---- undo and archive views ---------------------------------------------------------------------
 
 TEST_F(UndoWindowTest, UndoViewListsOnlyWhatCanBeRestored) {
   const std::wstring backup = box.Path(L"Varnix\\BACKUP\\b.txt");
@@ -413,8 +412,8 @@ TEST_F(UndoWindowTest, ArchiveViewListsArchivedApplicationsOnly) {
                 Rec(L"PD", {L"C:\\Alt", L" 1 ", L" 1 ", L" 1 ", copy, L" 1 ", L" 1 "})});
   HWND w = Open(kFunctionRestoreArchive, L"Archivierte Anwendung wiederherstellen");
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(Texts(w), (std::vector<std::wstring>{L"Archiv Word (1)",
-                                                 L"  Verzeichnis gelöscht: C:\\Word"}));
+  EXPECT_EQ(Texts(w),
+            (std::vector<std::wstring>{L"Archiv Word (1)", L"  Verzeichnis gelöscht: C:\\Word"}));
   for (int id : {IDC_UNDO_LISTFRAME, IDC_UNDO_BYDATE, IDC_UNDO_BYSESSION, IDC_UNDO_BYTYPE})
     EXPECT_FALSE(Visible(w, id)) << id;
   EXPECT_TRUE(Visible(w, IDC_UNDO_RESTORE));
@@ -426,7 +425,7 @@ TEST_F(UndoWindowTest, ArchiveViewListsArchivedApplicationsOnly) {
   EXPECT_FALSE(Enabled(w, IDC_UNDO_RESTORE));
 }
 
-// ---- restoring and deleting ------------------------------------------------------------------------------
+// ---- restoring and deleting ---------------------------------------------------------------------
 
 TEST_F(UndoWindowTest, RestoreThroughTheWindowIsWrittenToTheLogAtTheClose) {
   g_settings.DoBackUp = 1;
@@ -498,8 +497,8 @@ TEST_F(UndoWindowTest, RecordsAfterTheCloseGetTheirDateLineAgain) {
   const std::wstring copy = box.Path(L"Varnix\\BACKUP\\Prog");
   test::MakeDirs(copy);
   test::WriteFileBytes(copy + L"\\a.txt", "a");
-  WriteLogFile({L"DA=1.12.2026", Rec(L"PD", {L"C:\\Prog", L" 1 ", L" 1 ", L" 4096 ", copy,
-                                             L" 1 ", L" 4096 "})});
+  WriteLogFile({L"DA=1.12.2026",
+                Rec(L"PD", {L"C:\\Prog", L" 1 ", L" 1 ", L" 4096 ", copy, L" 1 ", L" 4096 "})});
   HWND w = Open(kFunctionEditLog, L"Protokolle bearbeiten");
   ASSERT_NE(w, nullptr);
   Select(w, L"Verzeichnis gelöscht: C:\\Prog");
@@ -514,7 +513,7 @@ TEST_F(UndoWindowTest, RecordsAfterTheCloseGetTheirDateLineAgain) {
                                                         L"AC=Duplikate löschen"}));
 }
 
-// ---- printing into a file ---------------------------------------------------------------------------------
+// ---- printing into a file -----------------------------------------------------------------------
 
 TEST_F(UndoWindowTest, PrintIntoAFileWritesTheItemsWithTheirDetails) {
   WriteLogFile({L"DA=13.12.2026", L"SN=Aufräumen (1)", L"AC=Unnötige Dateien löschen", kFdNoBackup,
@@ -539,24 +538,24 @@ TEST_F(UndoWindowTest, PrintIntoAFileWritesTheItemsWithTheirDetails) {
   const FileDialogSpec& spec = ui.saveDialogs[0];
   EXPECT_EQ(spec.title, L"Protokoll drucken in Datei...");
   EXPECT_EQ(spec.defaultExt, L"TXT");
-  EXPECT_EQ(spec.filter, (std::vector<std::pair<std::wstring, std::wstring>>{
-                             {L"Texte (*.TXT)", L"*.txt"},
-                             {L"Listen (*.LST)", L"*.lst"},
-                             {L"Alle Dateien", L"*.*"}}));
-  const std::wstring all =
-      PrintTitle() + L"\r\n" + L"\r\n" + LongDateOfLog(L"13.12.2026") +
-      L"\r\n"
-      L"Aufräumen (1)\r\n"
-      L"Aktion: Unnötige Dateien löschen\r\n"
-      L"Aktion ausgeführt:\r\n"
-      L"Unnötige Dateien löschen\r\n"
-      L"Datei gelöscht: C:\\Alt\\a.tmp\r\n"
-      L"C:\\Alt\\a.tmp gelöscht\r\n"
-      L"Länge: 10, belegt 4.096 Bytes\r\n" +
-      kRvText + L"\r\n" + kRvText + L"\r\n" + L"\r\n" + LongDateOfLog(L"14.12.2026") +
-      L"\r\n"
-      L"Neu (2)\r\n" +
-      kRkText + L"\r\n" + kRkText + L"\r\n";
+  EXPECT_EQ(
+      spec.filter,
+      (std::vector<std::pair<std::wstring, std::wstring>>{
+          {L"Texte (*.TXT)", L"*.txt"}, {L"Listen (*.LST)", L"*.lst"}, {L"Alle Dateien", L"*.*"}}));
+  const std::wstring all = PrintTitle() + L"\r\n" + L"\r\n" + LongDateOfLog(L"13.12.2026") +
+                           L"\r\n"
+                           L"Aufräumen (1)\r\n"
+                           L"Aktion: Unnötige Dateien löschen\r\n"
+                           L"Aktion ausgeführt:\r\n"
+                           L"Unnötige Dateien löschen\r\n"
+                           L"Datei gelöscht: C:\\Alt\\a.tmp\r\n"
+                           L"C:\\Alt\\a.tmp gelöscht\r\n"
+                           L"Länge: 10, belegt 4.096 Bytes\r\n" +
+                           kRvText + L"\r\n" + kRvText + L"\r\n" + L"\r\n" +
+                           LongDateOfLog(L"14.12.2026") +
+                           L"\r\n"
+                           L"Neu (2)\r\n" +
+                           kRkText + L"\r\n" + kRkText + L"\r\n";
   EXPECT_EQ(test::ReadFileBytes(out), *EncodeCp1252(all));
 
   // The selection: from the selected item to the end of its top-level group.
@@ -564,13 +563,12 @@ TEST_F(UndoWindowTest, PrintIntoAFileWritesTheItemsWithTheirDetails) {
   Select(w, L"Datei gelöscht: C:\\Alt\\a.tmp");
   ui.AnswerFile(out);
   Click(w, IDC_UNDO_PRINT);
-  EXPECT_EQ(test::ReadFileBytes(out),
-            *EncodeCp1252(PrintTitle() +
-                          L"\r\n"
-                          L"Datei gelöscht: C:\\Alt\\a.tmp\r\n"
-                          L"C:\\Alt\\a.tmp gelöscht\r\n"
-                          L"Länge: 10, belegt 4.096 Bytes\r\n" +
-                          kRvText + L"\r\n" + kRvText + L"\r\n"));
+  EXPECT_EQ(test::ReadFileBytes(out), *EncodeCp1252(PrintTitle() +
+                                                    L"\r\n"
+                                                    L"Datei gelöscht: C:\\Alt\\a.tmp\r\n"
+                                                    L"C:\\Alt\\a.tmp gelöscht\r\n"
+                                                    L"Länge: 10, belegt 4.096 Bytes\r\n" +
+                                                    kRvText + L"\r\n" + kRvText + L"\r\n"));
 
   // A file that cannot be opened: the message, nothing written.
   const std::wstring bad = box.Path(L"fehlt\\druck.txt");
