@@ -321,6 +321,7 @@ void ProgressWindow::Update(const ProgressArgs& args) {
   ::UpdateWindow(title);
   ::SendMessageW(Item(IDC_PROG_BAR), PBM_SETPOS, args.percent, 0);
   if (args.resetHits) Hit(true);
+  else if (hitsPending_) DrawHits();
   if (args.step >= 0) {
     const int step = args.step == 99 ? currentStep_ + 1 : args.step;
     if (step > 0) SetStepChecked(step - 1, true);
@@ -332,13 +333,34 @@ void ProgressWindow::Update(const ProgressArgs& args) {
   g_run.CancelRequested = false;
 }
 
+// A scan reports every entry it takes; drawing the status bar for each of them
+// cost more than the scan itself. The counter is drawn at most every
+// kHitDrawInterval ms; a count that arrives sooner is drawn by a timer, so the
+// panel always catches up with the last hit.
+namespace {
+constexpr UINT_PTR kHitTimer = 1;
+constexpr DWORD kHitDrawInterval = 100;
+}  // namespace
+
+void ProgressWindow::DrawHits() {
+  if (hitsPending_) ::KillTimer(hwnd_, kHitTimer);
+  hitsPending_ = false;
+  hitsDrawnAt_ = ::GetTickCount();
+  SetPanel(kPanelHits, hits_ ? std::to_wstring(hits_) : L"");
+}
+
 void ProgressWindow::Hit(bool reset) {
   if (reset) {
     hits_ = 0;
-    SetPanel(kPanelHits, L"");
-  } else {
-    ++hits_;
-    SetPanel(kPanelHits, std::to_wstring(hits_));
+    DrawHits();
+    return;
+  }
+  ++hits_;
+  if (hits_ == 1 || ::GetTickCount() - hitsDrawnAt_ >= kHitDrawInterval) {
+    DrawHits();
+  } else if (!hitsPending_) {
+    hitsPending_ = true;
+    ::SetTimer(hwnd_, kHitTimer, kHitDrawInterval, nullptr);
   }
 }
 
@@ -360,8 +382,13 @@ BOOL ProgressWindow::OnNotify(NMHDR* hdr) {
   return FALSE;
 }
 
-INT_PTR ProgressWindow::OnMessage(UINT msg, WPARAM, LPARAM, bool& handled) {
+INT_PTR ProgressWindow::OnMessage(UINT msg, WPARAM wp, LPARAM, bool& handled) {
   handled = false;
+  if (msg == WM_TIMER && wp == kHitTimer) {
+    DrawHits();
+    handled = true;
+    return 0;
+  }
   if (msg == WM_DESTROY) {
     animate_.Destroy();
     animation_ = -1;

@@ -81,6 +81,7 @@ class ProgressWindow : public Dialog {
   void SetStepChecked(int index, bool on);
   void SetCurrentStep(int index);
   void SetPanel(int panel, std::wstring_view text);
+  void DrawHits();
   void AddTip(HWND tool, UINT id, const RECT* rect, int textId);
   void PlacePanelTips();
   HWND StepList() const;
@@ -89,6 +90,8 @@ class ProgressWindow : public Dialog {
   clAnimate animate_;
   int animation_ = -1;
   int hits_ = 0;
+  DWORD hitsDrawnAt_ = 0;     // tick count of the last drawn counter
+  bool hitsPending_ = false;  // a count waits for the hit timer
   int currentStep_ = 0;
   int lineHeight_ = 13;
   bool stepsShown_ = false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ui/window.h"
 #include "tests/support/sandbox.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/ui/resource16.h"
@@ -239,8 +240,13 @@ TEST_F(ProgressWindowTest, StatusPanelsAndHitCounter) {
   EXPECT_EQ(Panel(2), L"C:\\Programme\\Alt");
 
   for (int i = 0; i < 3; ++i) ui.ProgressHit(false);
-  EXPECT_EQ(Panel(1), L"3");
   EXPECT_EQ(CurrentProgressWindow()->HitCount(), 3);
+  // Hits in quick succession are drawn together a moment later.
+  for (DWORD until = ::GetTickCount() + 1000; Panel(1) != L"3" && ::GetTickCount() < until;) {
+    PumpMessages();
+    ::Sleep(10);
+  }
+  EXPECT_EQ(Panel(1), L"3");
   ui.ProgressHit(true);
   EXPECT_EQ(Panel(1), L"");
   ui.ProgressHit(false);
