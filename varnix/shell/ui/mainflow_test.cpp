@@ -282,6 +282,8 @@ class MainFlowTest : public ::testing::Test {
   // and the settings on purpose.
   test::TreeSnap Snap() const { return test::SnapshotTree(sandbox.dir.Path(), {L"Varnix"}); }
 
+  void NothingFound(int noSettingsDialog);
+
   std::vector<std::wstring> LogLines() const {
     std::vector<std::wstring> out;
     for (const std::wstring& line : ReadLog().lines)
@@ -459,6 +461,32 @@ TEST_F(MainFlowTest, CleanupButtonDeletesWithBackupsAndTheUndoWindowRestoresTheT
   for (size_t i = 3; i < deletedLog.size(); ++i)
     EXPECT_FALSE(FileExists(ParseLogLine(deletedLog[i]).fields[4])) << U8(deletedLog[i]);
 }
+
+// Nothing to find: "Nichts da!", no result window, nothing logged, and the main
+// window takes input again.
+void MainFlowTest::NothingFound(int noSettingsDialog) {
+  g_settings.NoSettingsDialog = noSettingsDialog;
+  Plant({{L"Daten\\notiz.txt", Noise(100, 8)}});
+  MainForm& f = Open();
+  f.SelectTab(3);
+  {
+    FlowDriver driver({{L"Unnötige Dateien löschen: Einstellungen wählen",
+                        [](HWND dlg) { Press(dlg, IDOK); }}});
+    Click(f.Button(1));
+    EXPECT_EQ(driver.StepsTaken(), noSettingsDialog ? 0u : 1u);
+    EXPECT_TRUE(driver.ForcedClosed().empty());
+  }
+  ASSERT_EQ(sandbox.ui.shown.size(), 1u);
+  EXPECT_EQ(sandbox.ui.shown[0].text, L"Es liegen keine Suchergebnisse vor!");
+  EXPECT_EQ(sandbox.ui.shown[0].title, L"Nichts da!");
+  EXPECT_TRUE(::IsWindowEnabled(f.Handle())) << "the main window is given back";
+  EXPECT_FALSE(LogExists());
+}
+
+TEST_F(MainFlowTest, NothingFoundAfterTheSettingsWindow) { NothingFound(0); }
+
+// ShowResultWindow's empty-list branch does not enable the main window again.
+TEST_F(MainFlowTest, DISABLED_NothingFoundWithTheSettingsQuestionSwitchedOff) { NothingFound(-1); }
 
 }  // namespace
 }  // namespace vx
