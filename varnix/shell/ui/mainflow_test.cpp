@@ -247,7 +247,7 @@ class MainFlowTest : public ::testing::Test {
     ::CoUninitialize();
   }
 
-  // The main window as start-up leaves it, shown on the cleanup tab.
+  // The main window as start-up leaves it without the welcome page, shown.
   MainForm& Open() {
     form_ = std::make_unique<MainForm>();
     EXPECT_TRUE(form_->Create());
