@@ -273,6 +273,8 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring tree = argv[1];
   vx::InitProcessValues(ExeDir());
   vx::g_settings.NoSettingsDialog = 1;
+  // The lists are measured, not shown: no result window opens.
+  vx::SetCleanupResultWindow([](const std::wstring&) {});
   vx::WinUi ui;
   vx::SetUi(&ui);
   const std::vector<std::wstring> roots{tree};

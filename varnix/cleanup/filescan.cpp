@@ -7,6 +7,7 @@
 #include "varnix/cleanup/duplicates.h"
 #include "varnix/cleanup/scansettings.h"
 #include "varnix/result/resultlist.h"
+#include "varnix/result/resultshow.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/paths.h"
 #include "varnix/shell/ui.h"
@@ -19,6 +20,8 @@ ResultWindowOpener g_resultWindow = nullptr;
 
 constexpr std::wstring_view kEveryFile = L"*.*";
 constexpr unsigned kEveryEntry = 0x3F;  // the six attribute bits a listing reports
+
+void OpenCleanupResult(const std::wstring& title) { ShowResultWindow(title); }
 
 void EnableMainWindow(bool enabled) {
   if (g_cleanupWindows.enableMainWindow) g_cleanupWindows.enableMainWindow(enabled);
@@ -358,10 +361,10 @@ void RunCleanupFunction(int index, const std::vector<std::wstring>& roots) {
   g_run.CurrentFunctionTitle = L"löschen";
   // The result window learns from CancelRequested whether an empty list comes
   // from a Stop (no "Nichts da!" then); it is cleared afterwards.
-  if (g_resultWindow)
-    g_resultWindow(title);
-  else
-    EnableMainWindow(true);
+  (g_resultWindow ? g_resultWindow : &OpenCleanupResult)(title);
+  // An empty list opens no window ("Nichts da!" at most), and only the result
+  // window hands the main window back when it closes.
+  if (g_result.empty()) EnableMainWindow(true);
   g_run.CancelRequested = false;
 }
 

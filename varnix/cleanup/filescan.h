@@ -87,9 +87,9 @@ void ScanCleanupRoots(const std::vector<std::wstring>& roots,
 // search given directories). Functions that are not built yet only say so.
 void RunCleanupFunction(int index, const std::vector<std::wstring>& roots = {});
 
-// The result window ("Suchergebnisse zu: <title>"), which takes over the main
-// window until it closes. Set by the module that owns it; while unset no result
-// window opens and the main window is enabled again at once.
+// Replaces how the result window ("Suchergebnisse zu: <title>") is opened
+// (tests); unset, ShowResultWindow opens it. It takes over the main window until
+// it closes; with an empty list the main window is enabled again at once.
 using ResultWindowOpener = void (*)(const std::wstring& title);
 void SetCleanupResultWindow(ResultWindowOpener opener);
 

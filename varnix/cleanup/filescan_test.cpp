@@ -1,6 +1,7 @@
 // The cleanup walk on seeded trees in the sandbox, and the cleanup entry with
 // scripted windows.
 #include "varnix/cleanup/filescan.h"
+#include "varnix/result/resultshow.h"
 
 #include <gtest/gtest.h>
 
@@ -393,7 +394,7 @@ TEST_F(RunCleanupTest, StoppedWalkStillShowsWhatWasFound) {
   EXPECT_FALSE(g_run.CancelRequested);
 }
 
-TEST_F(RunCleanupTest, ScriptOrMissingResultWindowGiveTheMainWindowBack) {
+TEST_F(RunCleanupTest, ScriptGivesTheMainWindowBackOtherwiseTheResultWindowOpens) {
   g_scriptScan.ScriptRunning = true;
   RunCleanupFunction(kCleanupUnnecessaryFiles, roots);
   EXPECT_EQ(Recorded::settingsShown, 0);
@@ -402,12 +403,18 @@ TEST_F(RunCleanupTest, ScriptOrMissingResultWindowGiveTheMainWindowBack) {
   EXPECT_EQ(g_run.CurrentFunctionTitle, L"Unnötige Dateien entfernen");
   EXPECT_EQ(Recorded::enables, (Strings{L"aus", L"an"}));
 
+  // Without an opener of its own the scan shows its list through
+  // ShowResultWindow; that window hands the main window back when it closes.
   g_scriptScan.ScriptRunning = false;
   Recorded::enables.clear();
+  Recorded::resultWindows.clear();
   SetCleanupResultWindow(nullptr);
+  SetResultWindowOpener(&Recorded::Result);
   RunCleanupFunction(kCleanupUnnecessaryFiles, roots);
+  SetResultWindowOpener(nullptr);
   EXPECT_EQ(g_result.size(), 2u);
-  EXPECT_EQ(Recorded::enables, (Strings{L"aus", L"an"}));
+  EXPECT_EQ(Recorded::resultWindows.size(), 1u);
+  EXPECT_EQ(Recorded::enables, (Strings{L"aus"}));
 }
 
 TEST_F(RunCleanupTest, OtherFunctionsAreNotAvailableYet) {

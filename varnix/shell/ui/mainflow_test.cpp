@@ -199,9 +199,6 @@ void Press(HWND dialog, int id) { ::SendMessageW(::GetDlgItem(dialog, id), BM_CL
 // drive; the rest of the button's way is the program's own.
 std::wstring g_walkRoot;
 void RunCleanupInSandbox(int index) { RunCleanupFunction(index, {g_walkRoot}); }
-// The cleanup walk opens its result window through a hook of its own; the real
-// window goes there.
-void OpenRealResultWindow(const std::wstring& title) { ShowResultWindow(title); }
 void Silence(const std::wstring&) {}
 
 struct Seed {
@@ -220,7 +217,7 @@ class MainFlowTest : public ::testing::Test {
     ClearBilanz(0);
     g_walkRoot = sandbox.dir.Path();
     g_mainFunctions.runCleanupFunction = &RunCleanupInSandbox;
-    SetCleanupResultWindow(&OpenRealResultWindow);
+    SetCleanupResultWindow(nullptr);  // the program's own way to the real result window
     SetResultWindowOpener(nullptr);
     SetSoundPlayer(&Silence);
     g_settings.Talk = 0;
@@ -485,8 +482,7 @@ void MainFlowTest::NothingFound(int noSettingsDialog) {
 
 TEST_F(MainFlowTest, NothingFoundAfterTheSettingsWindow) { NothingFound(0); }
 
-// ShowResultWindow's empty-list branch does not enable the main window again.
-TEST_F(MainFlowTest, DISABLED_NothingFoundWithTheSettingsQuestionSwitchedOff) { NothingFound(-1); }
+TEST_F(MainFlowTest, NothingFoundWithTheSettingsQuestionSwitchedOff) { NothingFound(-1); }
 
 }  // namespace
 }  // namespace vx
