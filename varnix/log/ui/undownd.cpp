@@ -78,30 +78,8 @@ HIMAGELIST MakeTreeImages() {
 
 UndoPrintDialog g_printDialog;
 
-UINT_PTR CALLBACK PrintHook(HWND dialog, UINT msg, WPARAM, LPARAM) {
-  if (msg == WM_INITDIALOG) {
-    ::SetWindowTextW(dialog, L"Protokoll ausdrucken");
-    return TRUE;
-  }
-  return FALSE;
-}
-
 PrintChoice SystemPrintDialog(HWND owner) {
-  PRINTDLGW pd{};
-  pd.lStructSize = sizeof pd;
-  pd.hwndOwner = owner;
-  pd.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE | PD_ENABLEPRINTHOOK;
-  pd.lpfnPrintHook = &PrintHook;
-  PrintChoice choice;
-  if (::PrintDlgW(&pd)) {
-    choice.ok = true;
-    choice.selectionOnly = (pd.Flags & PD_SELECTION) != 0;
-    choice.printToFile = (pd.Flags & PD_PRINTTOFILE) != 0;
-    choice.dc.Reset(pd.hDC);
-  }
-  if (pd.hDevMode) ::GlobalFree(pd.hDevMode);
-  if (pd.hDevNames) ::GlobalFree(pd.hDevNames);
-  return choice;
+  return PrintDialog(PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE, L"Protokoll ausdrucken", owner);
 }
 
 // ---- printing on paper --------------------------------------------------------------------------

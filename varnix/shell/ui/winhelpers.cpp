@@ -347,11 +347,28 @@ std::wstring BrowseForFolder(HWND owner, std::wstring_view title, std::wstring* 
   return ok ? std::wstring(path) : std::wstring();
 }
 
-PrintChoice PrintDialog(DWORD flags) {
+namespace {
+// The hook only sets the caption: its text comes in the dialog's lCustData.
+UINT_PTR CALLBACK PrintTitleHook(HWND dialog, UINT msg, WPARAM, LPARAM lp) {
+  if (msg == WM_INITDIALOG) {
+    const auto* pd = reinterpret_cast<const PRINTDLGW*>(lp);
+    ::SetWindowTextW(dialog, reinterpret_cast<const wchar_t*>(pd->lCustData));
+    return TRUE;
+  }
+  return FALSE;
+}
+}  // namespace
+
+PrintChoice PrintDialog(DWORD flags, const wchar_t* title, HWND owner) {
   PRINTDLGW pd{};
   pd.lStructSize = sizeof pd;
-  pd.hwndOwner = ::GetActiveWindow();
+  pd.hwndOwner = owner ? owner : ::GetActiveWindow();
   pd.Flags = flags | PD_RETURNDC;
+  if (title) {
+    pd.Flags |= PD_ENABLEPRINTHOOK;
+    pd.lpfnPrintHook = &PrintTitleHook;
+    pd.lCustData = reinterpret_cast<LPARAM>(title);
+  }
   PrintChoice choice;
   if (::PrintDlgW(&pd)) {
     choice.ok = true;

@@ -64,8 +64,9 @@ struct PrintChoice {
   bool printToFile = false;
   UniquePrinterDc dc;  // the chosen printer's device context
 };
-// The system's print dialog, owned by the active window; flags are PD_* values.
-PrintChoice PrintDialog(DWORD flags = 0);
+// The system's print dialog, owned by `owner` (default: the active window);
+// flags are PD_* values; a title replaces the dialog's own caption.
+PrintChoice PrintDialog(DWORD flags = 0, const wchar_t* title = nullptr, HWND owner = nullptr);
 
 // ---- Text boxes and lists -----------------------------------------------------------
 void SelectAllText(HWND edit);
