@@ -41,6 +41,7 @@
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/ui/mainwindow.h"
+#include "varnix/shell/ui/modaldriver_test.h"
 #include "varnix/shell/ui/sdbutton.h"
 #include "varnix/shell/ui/winhelpers.h"
 
@@ -95,29 +96,6 @@ class FlowDriver {
   const std::vector<std::wstring>& ForcedClosed() const { return forced_; }
 
  private:
-  struct Search {
-    const std::wstring* caption;  // nullptr: any dialog
-    HWND found;
-  };
-
-  static BOOL CALLBACK Match(HWND h, LPARAM lp) {
-    auto* s = reinterpret_cast<Search*>(lp);
-    if (!::IsWindowVisible(h)) return TRUE;
-    wchar_t cls[64] = {};
-    ::GetClassNameW(h, cls, 64);
-    if (s->caption ? Window(h).Text() == *s->caption : std::wstring(cls) == L"#32770") {
-      s->found = h;
-      return FALSE;
-    }
-    return TRUE;
-  }
-
-  static HWND Find(const std::wstring* caption) {
-    Search s{caption, nullptr};
-    ::EnumThreadWindows(::GetCurrentThreadId(), &Match, reinterpret_cast<LPARAM>(&s));
-    return s.found;
-  }
-
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     FlowDriver* self = active_;
     // An action runs nested message loops (the execution behind "&Weiter >>"):
@@ -126,7 +104,7 @@ class FlowDriver {
     ++self->ticks_;
     if (self->next_ < self->steps_.size()) {
       Step& step = self->steps_[self->next_];
-      if (HWND w = Find(&step.caption)) {
+      if (HWND w = test::FindThreadDialog(&step.caption)) {
         ++self->next_;
         self->ticks_ = 0;
         self->acting_ = true;
@@ -137,8 +115,8 @@ class FlowDriver {
     }
     if (self->ticks_ > 200) {
       const std::wstring* last = self->next_ > 0 ? &self->steps_[self->next_ - 1].caption : nullptr;
-      HWND stuck = last ? Find(last) : nullptr;
-      if (!stuck) stuck = Find(nullptr);
+      HWND stuck = last ? test::FindThreadDialog(last) : nullptr;
+      if (!stuck) stuck = test::FindThreadDialog(nullptr);
       if (stuck) {
         self->forced_.push_back(Window(stuck).Text());
         ::EndDialog(stuck, IDCANCEL);

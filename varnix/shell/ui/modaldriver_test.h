@@ -12,6 +12,30 @@
 
 namespace vx::test {
 
+// A visible top-level window of this thread with the caption, or with none
+// given the first visible dialog; nullptr when there is none.
+inline HWND FindThreadDialog(const std::wstring* caption) {
+  struct Search {
+    const std::wstring* caption;
+    HWND found;
+  } s{caption, nullptr};
+  auto match = [](HWND h, LPARAM lp) -> BOOL {
+    auto* s = reinterpret_cast<Search*>(lp);
+    if (!::IsWindowVisible(h)) return TRUE;
+    wchar_t text[512] = {};
+    ::GetWindowTextW(h, text, 512);
+    wchar_t cls[64] = {};
+    ::GetClassNameW(h, cls, 64);
+    if (s->caption ? *s->caption == text : std::wstring(cls) == L"#32770") {
+      s->found = h;
+      return FALSE;
+    }
+    return TRUE;
+  };
+  ::EnumThreadWindows(::GetCurrentThreadId(), match, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
 class ModalDriver {
  public:
   ModalDriver(std::wstring caption, std::function<void(HWND)> action)
@@ -30,38 +54,12 @@ class ModalDriver {
   bool ForcedClose() const { return forced_; }
 
  private:
-  struct Search {
-    const std::wstring* caption;
-    HWND found;
-  };
-
-  static BOOL CALLBACK Match(HWND h, LPARAM lp) {
-    auto* s = reinterpret_cast<Search*>(lp);
-    if (!::IsWindowVisible(h)) return TRUE;
-    wchar_t text[512] = {};
-    ::GetWindowTextW(h, text, 512);
-    wchar_t cls[64] = {};
-    ::GetClassNameW(h, cls, 64);
-    const bool dialog = std::wstring(cls) == L"#32770";
-    if (s->caption ? *s->caption == text : dialog) {
-      s->found = h;
-      return FALSE;
-    }
-    return TRUE;
-  }
-
-  static HWND Find(const std::wstring* caption) {
-    Search s{caption, nullptr};
-    ::EnumThreadWindows(::GetCurrentThreadId(), &Match, reinterpret_cast<LPARAM>(&s));
-    return s.found;
-  }
-
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     ModalDriver* self = active_;
     if (!self) return;
     ++self->ticks_;
     if (!self->acted_) {
-      if (HWND w = Find(&self->caption_)) {
+      if (HWND w = FindThreadDialog(&self->caption_)) {
         self->acted_ = true;
         self->ticks_ = 0;
         self->action_(w);
@@ -69,7 +67,7 @@ class ModalDriver {
       }
     }
     if (self->ticks_ > 200) {
-      if (HWND stuck = Find(self->acted_ ? &self->caption_ : nullptr)) {
+      if (HWND stuck = FindThreadDialog(self->acted_ ? &self->caption_ : nullptr)) {
         self->forced_ = true;
         ::EndDialog(stuck, IDABORT);
       }
