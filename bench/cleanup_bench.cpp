@@ -19,12 +19,12 @@
 #include <utility>
 #include <vector>
 
+#include "varnix/app/startup.h"
 #include "varnix/cleanup/filescan.h"
 #include "varnix/cleanup/templates.h"
-#include "varnix/shell/fsquery.h"
 #include "varnix/result/resultlist.h"
+#include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
-#include "varnix/shell/startup.h"
 #include "varnix/shell/ui/winui.h"
 
 namespace {

@@ -54,12 +54,35 @@ class Dialog : public Window {
   static INT_PTR CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 };
 
-// Registers a window class once; procedures of our windows use WindowProcFor<T>.
+// Registers a window class once; controls that own their object register
+// OwnedWindowProc<T>.
 bool RegisterWindowClass(const wchar_t* name, WNDPROC proc, HICON icon = nullptr,
                          HBRUSH background = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
 
 // Last-resort report of an exception caught at a window or thread entry.
 void ReportException(const char* where) noexcept;
+
+// Window procedure of a control class whose window owns its object: T(hwnd) is
+// made at WM_NCCREATE and deleted at WM_NCDESTROY; in between every message goes
+// to T::Handle. T names itself in T::kWindowName for the exception report and
+// befriends this template when its constructor is private.
+template <class T>
+LRESULT CALLBACK OwnedWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  try {
+    if (msg == WM_NCCREATE)
+      ::SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new T(h)));
+    auto* self = reinterpret_cast<T*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
+    if (msg == WM_NCDESTROY) {
+      ::SetWindowLongPtrW(h, GWLP_USERDATA, 0);
+      delete self;
+      return ::DefWindowProcW(h, msg, wp, lp);
+    }
+    if (self) return self->Handle(msg, wp, lp);
+  } catch (...) {
+    ReportException(T::kWindowName);
+  }
+  return ::DefWindowProcW(h, msg, wp, lp);
+}
 
 // Runs pending messages without blocking (the "let events run" of long operations).
 void PumpMessages();

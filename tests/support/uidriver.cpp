@@ -81,4 +81,31 @@ void PressButton(HWND dialog, int id) {
                  reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
 }
 
+std::wstring TreeViewText(HWND tree, HTREEITEM h) {
+  wchar_t buf[1024] = {};
+  TVITEMW item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = h;
+  item.pszText = buf;
+  item.cchTextMax = 1024;
+  TreeView_GetItem(tree, &item);
+  return buf;
+}
+
+namespace {
+void CollectTreeItems(HWND tree, HTREEITEM h, int depth,
+                      std::vector<std::pair<std::wstring, HTREEITEM>>& out) {
+  for (; h; h = TreeView_GetNextSibling(tree, h)) {
+    out.emplace_back(std::wstring(static_cast<size_t>(depth) * 2, L' ') + TreeViewText(tree, h), h);
+    CollectTreeItems(tree, TreeView_GetChild(tree, h), depth + 1, out);
+  }
+}
+}  // namespace
+
+std::vector<std::pair<std::wstring, HTREEITEM>> TreeViewItems(HWND tree) {
+  std::vector<std::pair<std::wstring, HTREEITEM>> out;
+  CollectTreeItems(tree, TreeView_GetRoot(tree), 0, out);
+  return out;
+}
+
 }  // namespace vx::test

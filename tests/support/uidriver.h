@@ -2,6 +2,7 @@
 // Drives the real programs from a system test: starts a program, finds its
 // top-level windows by title, reads message boxes and presses their buttons.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 #include <vector>
@@ -31,5 +32,10 @@ std::wstring MessageBoxText(HWND box);
 std::wstring WindowTitle(HWND h);
 // Presses the button with that id (IDOK, IDYES, ...) of a dialog or message box.
 void PressButton(HWND dialog, int id);
+
+// Tree views: an item's text, and every item in tree order with its text
+// indented two blanks per level.
+std::wstring TreeViewText(HWND tree, HTREEITEM item);
+std::vector<std::pair<std::wstring, HTREEITEM>> TreeViewItems(HWND tree);
 
 }  // namespace vx::test

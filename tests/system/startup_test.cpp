@@ -8,8 +8,8 @@
 #include "common/text.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/uidriver.h"
+#include "varnix/app/ui/resource.h"
 #include "varnix/shell/cmdline.h"
-#include "varnix/shell/ui/resource.h"
 
 namespace vx {
 namespace {

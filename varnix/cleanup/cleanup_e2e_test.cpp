@@ -13,6 +13,7 @@
 #include "common/profile.h"
 #include "common/text.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/seed.h"
 #include "tests/support/treesnap.h"
 #include "varnix/cleanup/cleanup_test_globals.h"
 #include "varnix/cleanup/filescan.h"
@@ -31,36 +32,15 @@ namespace vx {
 namespace {
 
 using Names = std::set<std::wstring>;
+using test::Lines;
+using test::Noise;
 
 std::string U8(const std::wstring& s) { return WideToUtf8(s); }
-
-// Bytes that do not compress to nothing, so that a zipped backup is a real one.
-std::string Noise(size_t n, unsigned seed) {
-  std::string s(n, '\0');
-  unsigned x = seed * 2654435761u + 7;
-  for (char& c : s) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>(x >> 23);
-  }
-  return s;
-}
 
 std::wstring RealSystemDir() {
   wchar_t buf[MAX_PATH];
   const UINT n = ::GetSystemDirectoryW(buf, MAX_PATH);
   return std::wstring(buf, n);
-}
-
-struct Seed {
-  std::wstring rel;
-  std::string bytes;
-  DWORD attributes = 0;
-};
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\n";
-  return out;
 }
 
 class CleanupEndToEnd : public ::testing::Test {
@@ -95,16 +75,7 @@ class CleanupEndToEnd : public ::testing::Test {
   }
   static void RecordResultWindow(const std::wstring& title) { resultWindows().push_back(title); }
 
-  void Plant(const std::vector<Seed>& seeds) {
-    for (const Seed& s : seeds) {
-      const std::wstring path = sandbox.Path(s.rel);
-      test::MakeDirs(path.substr(0, path.find_last_of(L'\\')));
-      test::WriteFileBytes(path, s.bytes);
-      if (s.attributes) {
-        ASSERT_TRUE(::SetFileAttributesW(path.c_str(), s.attributes)) << U8(s.rel);
-      }
-    }
-  }
+  void Plant(const std::vector<test::Seed>& seeds) { test::Plant(sandbox.dir.Path(), seeds); }
 
   void CopyReal(const std::wstring& from, const std::wstring& rel) {
     const std::wstring to = sandbox.Path(rel);

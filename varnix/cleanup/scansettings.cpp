@@ -8,6 +8,8 @@
 
 namespace vx {
 
+CleanupWindowHooks g_cleanupWindows = {};
+
 namespace {
 
 // The script names a template without its kind letter; either kind may match.

@@ -7,9 +7,9 @@
 namespace vx {
 
 // What the cleanup functions need from windows that lie outside the Ui seam.
-// The cleanup windows (varnix/cleanup/ui/seltypes.cpp) define the instance with
-// the real windows, so linking the cleanup logic brings them along; tests swap
-// single members and put them back.
+// The cleanup windows (varnix/cleanup/ui/seltypes.h, InstallCleanupWindows)
+// fill these in at start-up; unset members show nothing (the settings window
+// counts as cancelled). Tests swap single members and put them back.
 struct CleanupWindowHooks {
   // Shows "Dateitypen auswählen" modally over the main window. True when the
   // user pressed "&Weiter  >>": the window has then set g_templateTypes and

@@ -9,6 +9,7 @@
 #include "common/profile.h"
 #include "common/text.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/seed.h"
 #include "varnix/log/actionlog.h"
 #include "varnix/log/backupstore.h"
 #include "varnix/log/bilanz.h"
@@ -20,19 +21,6 @@
 
 namespace vx {
 namespace {
-
-// Content that does not pack to nothing.
-std::string Bytes(size_t n, unsigned seed) {
-  std::string s(n, '\0');
-  unsigned x = seed * 2654435761u + 1;
-  for (char& c : s) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>(x >> 16);
-  }
-  return s;
-}
-
-DWORD Attributes(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()); }
 
 // 2001-02-03 04:05:06 UTC: whole seconds, so every backup kind keeps it exactly.
 const FILETIME kStamp = [] {
@@ -158,7 +146,7 @@ TEST_F(DeleteOps, FilesAreBackedUpCompletelyAndComeBackByteForByte) {
     SCOPED_TRACE(c.what);
     ClearBilanz(0);
     g_settings.ZIPBackup = c.zip;
-    const std::string content = Bytes(c.size, ++seed);
+    const std::string content = test::Noise(c.size, ++seed);
     const std::wstring path = File(c.name, content, c.attributes);
     const Snapshot before = Take(data);
     const std::int64_t occupied = AllocatedSize(path);
@@ -203,7 +191,7 @@ TEST_F(DeleteOps, FilesAreBackedUpCompletelyAndComeBackByteForByte) {
 }
 
 TEST_F(DeleteOps, FileWithoutBackupOrRecord) {
-  const std::wstring a = File(L"a.txt", Bytes(10000, 1));
+  const std::wstring a = File(L"a.txt", test::Noise(10000, 1));
   const std::int64_t occupied = AllocatedSize(a);
   g_settings.DoBackUp = 0;
   ASSERT_TRUE(DelFile(a, L""));
@@ -279,7 +267,7 @@ TEST_F(DeleteOps, AFileIsNeverDeletedWithoutItsBackupAndRecord) {
   unsigned seed = 10;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string content = Bytes(c.size, ++seed);
+    const std::string content = test::Noise(c.size, ++seed);
     const std::wstring path = File(c.name, content, FILE_ATTRIBUTE_READONLY);
     const std::string savedBackupPath = WideToUtf8(g_settings.BackupPath);
     c.prepare();
@@ -289,7 +277,7 @@ TEST_F(DeleteOps, AFileIsNeverDeletedWithoutItsBackupAndRecord) {
     EXPECT_FALSE(DelFile(path, L""));
     if (held != INVALID_HANDLE_VALUE) ::CloseHandle(std::exchange(held, INVALID_HANDLE_VALUE));
     EXPECT_EQ(test::ReadFileBytes(path), content);
-    EXPECT_EQ(Attributes(path) & kKeptAttributes, DWORD(FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(test::Attributes(path) & kKeptAttributes, DWORD(FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(BackupEntries(), backupsBefore);
     EXPECT_EQ(Drive(), DriveBilanz{});
     auto records = Records();
@@ -327,7 +315,7 @@ void BuildTree(const std::wstring& top) {
   unsigned seed = 100;
   for (const auto& f : files) {
     const std::wstring p = top + L"\\" + f.name;
-    test::WriteFileBytes(p, Bytes(f.size, ++seed));
+    test::WriteFileBytes(p, test::Noise(f.size, ++seed));
     Stamp(p);
     if (f.attributes) ::SetFileAttributesW(p.c_str(), f.attributes);
   }
@@ -796,7 +784,7 @@ TEST_F(DeleteOps, ShellOperationsBookWhatTheyMove) {
   const std::wstring home = data + L"\\Neu\\Tief\\einzeln.txt";
   ASSERT_EQ(ShellMove(single, home, FOF_NOCONFIRMMKDIR), 0);
   EXPECT_EQ(test::ReadFileBytes(home), "12345");
-  EXPECT_EQ(Attributes(home) & kKeptAttributes, DWORD(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(test::Attributes(home) & kKeptAttributes, DWORD(FILE_ATTRIBUTE_HIDDEN));
   EXPECT_EQ(Drive().sessionSize, 5);
   EXPECT_EQ(Drive().sessionBackupSize, -5);
 

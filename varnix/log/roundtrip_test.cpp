@@ -10,6 +10,8 @@
 #include "common/profile.h"
 #include "common/text.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/seed.h"
+#include "tests/support/treesnap.h"
 #include "varnix/log/actionlog.h"
 #include "varnix/log/backupstore.h"
 #include "varnix/log/bilanz.h"
@@ -23,44 +25,12 @@
 namespace vx {
 namespace {
 
+using test::Noise;
+using test::WriteWithAttributes;
+
 constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 constexpr wchar_t kSession[] = L"Aufräumen";
 constexpr wchar_t kSessionText[] = L"Aufräumen (1)";
-
-// Bytes that do not pack well, so that archives are not trivially small.
-std::string Noise(size_t n, unsigned seed) {
-  std::string s(n, '\0');
-  unsigned x = seed * 2654435761u + 1;
-  for (char& c : s) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>(x >> 23);
-  }
-  return s;
-}
-
-DWORD Attr(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()); }
-
-void WriteWithAttributes(const std::wstring& path, const std::string& bytes, DWORD attributes) {
-  test::WriteFileBytes(path, bytes);
-  if (attributes) ::SetFileAttributesW(path.c_str(), attributes);
-}
-
-// A directory tree as a restore must give it back: entries with their kept
-// attributes, and the bytes of every file.
-struct TreeSnapshot {
-  std::vector<TreeItem> items;
-  std::map<std::wstring, std::string> contents;
-};
-TreeSnapshot Snapshot(const std::wstring& root) {
-  TreeSnapshot s;
-  auto tree = ListTree(root);
-  EXPECT_TRUE(tree) << WideToUtf8(root);
-  if (!tree) return s;
-  s.items = *tree;
-  for (const TreeItem& item : s.items)
-    if (!item.isDirectory) s.contents[item.path] = test::ReadFileBytes(root + L"\\" + item.path);
-  return s;
-}
 
 class RoundTrip : public testing::Test {
  protected:
@@ -142,7 +112,7 @@ TEST_F(RoundTrip, FilesComeBackByteForByteWithTheirAttributes) {
     SCOPED_TRACE(WideToUtf8(c.name));
     const std::wstring path = P(L"App\\Daten\\") + c.name;
     EXPECT_EQ(test::ReadFileBytes(path), Noise(c.size, seed++));
-    EXPECT_EQ(Attr(path) & kKept, c.attributes);
+    EXPECT_EQ(test::Attributes(path) & kKept, c.attributes);
   }
   // Every backup was consumed, and the backup directory, then empty, removed.
   EXPECT_FALSE(DirExists(BackupDir()));
@@ -150,7 +120,7 @@ TEST_F(RoundTrip, FilesComeBackByteForByteWithTheirAttributes) {
 
 TEST_F(RoundTrip, DirectoryTreesComeBackFromArchiveAndFromCopy) {
   const std::wstring roots[] = {P(L"Programme\\Gepackt"), P(L"Programme\\Kopiert")};
-  TreeSnapshot before[2];
+  test::TreeSnap before[2];
   for (int i = 0; i < 2; ++i) {
     g_settings.ZIPBackup = i == 0;
     const std::wstring& root = roots[i];
@@ -160,7 +130,7 @@ TEST_F(RoundTrip, DirectoryTreesComeBackFromArchiveAndFromCopy) {
     WriteWithAttributes(root + L"\\Sub\\b.dat", Noise(100, 2), FILE_ATTRIBUTE_READONLY);
     WriteWithAttributes(root + L"\\Sub\\Tief\\c.bin", Noise(7000, 3), FILE_ATTRIBUTE_HIDDEN);
     test::WriteFileBytes(root + L"\\Sub\\null.txt", "");
-    before[i] = Snapshot(root);
+    before[i] = test::SnapshotTree(root);
     ASSERT_EQ(before[i].items.size(), 7u);
     ASSERT_TRUE(DelDir(root, false));
     ASSERT_FALSE(DirExists(root));
@@ -173,9 +143,8 @@ TEST_F(RoundTrip, DirectoryTreesComeBackFromArchiveAndFromCopy) {
   UndoAll();
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(WideToUtf8(roots[i]));
-    const TreeSnapshot after = Snapshot(roots[i]);
-    EXPECT_TRUE(SameTree(after.items, before[i].items));
-    EXPECT_EQ(after.contents, before[i].contents);
+    const test::TreeSnap after = test::SnapshotTree(roots[i]);
+    EXPECT_EQ(test::TreeDifferences(before[i], after), std::vector<std::string>{});
   }
   EXPECT_FALSE(DirExists(BackupDir()));
 }

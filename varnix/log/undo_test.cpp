@@ -6,6 +6,7 @@
 #include "common/profile.h"
 #include "common/text.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/seed.h"
 #include "varnix/log/actionlog.h"
 #include "varnix/log/backupstore.h"
 #include "varnix/log/bilanz.h"
@@ -19,17 +20,6 @@ namespace vx {
 namespace {
 
 const std::wstring kFF(1, L'\u00FF');
-
-std::wstring Rec(std::wstring_view code, std::initializer_list<std::wstring> fields) {
-  std::wstring line = std::wstring(code) + L"=";
-  bool first = true;
-  for (const std::wstring& f : fields) {
-    if (!first) line += kFF;
-    line += f;
-    first = false;
-  }
-  return line;
-}
 
 std::vector<std::wstring> Texts(const LogTree& tree) {
   std::vector<std::wstring> out;
@@ -90,56 +80,56 @@ TEST_F(UndoTest, ItemTextsOfEveryRecordType) {
   } cases[] = {
       {L"AC=Unnötige Dateien löschen", L"Aktion: Unnötige Dateien löschen",
        L"Aktion ausgeführt:\r\nUnnötige Dateien löschen", false},
-      {Rec(L"AC", {L"Anwendung löschen", L"C:\\App"}), L"Aktion: Anwendung löschen   (C:\\App)    ",
+      {test::LogLine(L"AC", {L"Anwendung löschen", L"C:\\App"}), L"Aktion: Anwendung löschen   (C:\\App)    ",
        L"Aktion ausgeführt:\r\nAnwendung löschen\r\nC:\\App", false},
-      {Rec(L"AC", {L"Wiederherstellung", L"Datei gelöscht: C:\\a.txt"}),
+      {test::LogLine(L"AC", {L"Wiederherstellung", L"Datei gelöscht: C:\\a.txt"}),
        L"Aktion: Wiederherstellung   (Datei gelöscht: C:\\a.txt)    ",
        L"Aktion ausgeführt:\r\nWiederherstellung von:\r\nDatei gelöscht: C:\\a.txt", false},
-      {Rec(L"ER", {L"Datei löschen", L"Datei \"C:\\a\" konnte nicht gelöscht werden!"}),
+      {test::LogLine(L"ER", {L"Datei löschen", L"Datei \"C:\\a\" konnte nicht gelöscht werden!"}),
        L"Fehler bei Aktion Datei löschen",
        L"Fehler aufgetreten:\r\nAktion: Datei löschen\r\nFehler: Datei \"C:\\a\" konnte nicht "
        L"gelöscht werden!",
        false},
-      {Rec(L"FD", {L"C:\\a.txt", L" 1234567 ", L" 1236992 ", L"Z", zip, L" 1 ", L" 4096 "}),
+      {test::LogLine(L"FD", {L"C:\\a.txt", L" 1234567 ", L" 1236992 ", L"Z", zip, L" 1 ", L" 4096 "}),
        L"Datei gelöscht: C:\\a.txt",
        L"C:\\a.txt gelöscht\r\nLänge: 1.234.567, belegt 1.236.992 Bytes\r\nGesichert in " + zip,
        true},
-      {Rec(L"FD", {L"C:\\b.txt", L" 10 ", L" 4096 ", L"Z", gone, L" 1 ", L" 4096 "}),
+      {test::LogLine(L"FD", {L"C:\\b.txt", L" 10 ", L" 4096 ", L"Z", gone, L" 1 ", L" 4096 "}),
        L"Datei gelöscht: C:\\b.txt (fehlt!)",
        L"C:\\b.txt gelöscht\r\nLänge: 10, belegt 4.096 Bytes\r\nGesichert in " + gone +
            L" (fehlt!)\r\nSicherung/Kopie nicht vorhanden!",
        false},
-      {Rec(L"FD", {L"C:\\c.txt", L" 10 ", L" 4096 ", L"", L"", L" 0 ", L" 0 "}),
+      {test::LogLine(L"FD", {L"C:\\c.txt", L" 10 ", L" 4096 ", L"", L"", L" 0 ", L" 0 "}),
        L"Datei gelöscht: C:\\c.txt (fehlt!)",
        L"C:\\c.txt gelöscht\r\nLänge: 10, belegt 4.096 Bytes\r\nSicherung/Kopie nicht vorhanden!",
        false},
-      {Rec(L"PD", {L"C:\\App", L" 1200 ", L" 5000000 ", L" 9000000 ", P(L"Kopie"), L" 1 ", L" 1 "}),
+      {test::LogLine(L"PD", {L"C:\\App", L" 1200 ", L" 5000000 ", L" 9000000 ", P(L"Kopie"), L" 1 ", L" 1 "}),
        L"Verzeichnis gelöscht: C:\\App",
        L"C:\\App gelöscht\r\n1.200 Dateien, Länge: 5.000.000, belegt 9.000.000 Bytes\r\n"
        L"Gesichert in " +
            P(L"Kopie"),
        true},
-      {Rec(L"IS", {L"C:\\WINDOWS\\SYSTEM.INI", L"386Enh", L"386Enh2"}),
+      {test::LogLine(L"IS", {L"C:\\WINDOWS\\SYSTEM.INI", L"386Enh", L"386Enh2"}),
        L"INI-Abschnitt [386Enh] aus C:\\WINDOWS\\SYSTEM.INI gelöscht",
        L"INI-Abschnitt [386Enh] aus C:\\WINDOWS\\SYSTEM.INI gelöscht\r\nGesichert in Backup.INI: "
        L"[386Enh2]",
        true},
-      {Rec(L"RK", {L"HLM", L"Software\\Firma"}),
+      {test::LogLine(L"RK", {L"HLM", L"Software\\Firma"}),
        L"Registry-Schlüssel \"Software\\Firma\" aus HKEY_LOCAL_MACHINE gelöscht",
        L"Registry-Schlüssel \"Software\\Firma\" aus HKEY_LOCAL_MACHINE gelöscht", true},
-      {Rec(L"RK", {L"HCR", L".abc", L""}), L"Registry-Schlüssel \".abc\" aus HKEY_CLASSES_ROOT gelöscht",
+      {test::LogLine(L"RK", {L"HCR", L".abc", L""}), L"Registry-Schlüssel \".abc\" aus HKEY_CLASSES_ROOT gelöscht",
        L"Registry-Schlüssel \".abc\" aus HKEY_CLASSES_ROOT gelöscht", false},
-      {Rec(L"RV", {L"HCU", L"Software\\Firma", L"Pfad", L"C:\\App", L"TC:\\App"}),
+      {test::LogLine(L"RV", {L"HCU", L"Software\\Firma", L"Pfad", L"C:\\App", L"TC:\\App"}),
        L"Registry-Eintrag \"Pfad\" aus \"Software\\Firma\" in HKEY_CURRENT_USER gelöscht",
        L"Registry-Eintrag \"Pfad\" aus \"Software\\Firma\" in HKEY_CURRENT_USER gelöscht", true},
-      {Rec(L"IE", {L"C:\\AUTOEXEC.BAT", L"3", L"SET X=1"}),
+      {test::LogLine(L"IE", {L"C:\\AUTOEXEC.BAT", L"3", L"SET X=1"}),
        L"Eintrag \"SET X=1\"gelöscht aus C:\\AUTOEXEC.BAT, Zeile 3",
        L"Eintrag \"SET X=1\"gelöscht aus C:\\AUTOEXEC.BAT, Zeile 3", true},
-      {Rec(L"IE", {L"WIN.INI", L"windows", L"load", L"C:\\App\\a.exe"}),
+      {test::LogLine(L"IE", {L"WIN.INI", L"windows", L"load", L"C:\\App\\a.exe"}),
        L"INI-Eintrag \"load\"gelöscht aus [windows] von WIN.INI",
        L"INI-Eintrag \"load\"gelöscht aus [windows] von WIN.INI\r\nInhalt war: C:\\App\\a.exe",
        true},
-      {Rec(L"IE", {L"C:\\x.Ini", L"S", L"k", L""}), L"INI-Eintrag \"k\"gelöscht aus [S] von C:\\x.Ini",
+      {test::LogLine(L"IE", {L"C:\\x.Ini", L"S", L"k", L""}), L"INI-Eintrag \"k\"gelöscht aus [S] von C:\\x.Ini",
        L"INI-Eintrag \"k\"gelöscht aus [S] von C:\\x.Ini", true},
       {L"DA=13.12.2026", L"DA=13.12.2026", L"DA=13.12.2026", false},
   };
@@ -162,15 +152,15 @@ TEST_F(UndoTest, ItemTextsOfEveryRecordType) {
 TEST_F(UndoTest, TreeInEveryListModeAfterTidying) {
   const std::wstring backup = P(L"a.txt");
   test::WriteFileBytes(backup, "x");
-  const std::wstring fd = Rec(L"FD", {L"C:\\a.txt", L" 1 ", L" 1 ", L"C", backup, L" 1 ", L" 1 "});
+  const std::wstring fd = test::LogLine(L"FD", {L"C:\\a.txt", L" 1 ", L" 1 ", L"C", backup, L" 1 ", L" 1 "});
   const std::wstring fdGone =
-      Rec(L"FD", {L"C:\\b.txt", L" 1 ", L" 1 ", L"C", P(L"fehlt"), L" 1 ", L" 1 "});
-  const std::wstring rv = Rec(L"RV", {L"HCU", L"Software\\X", L"v", L"1"});
-  const std::wstring ie = Rec(L"IE", {L"C:\\a.ini", L"S", L"k", L"v"});
+      test::LogLine(L"FD", {L"C:\\b.txt", L" 1 ", L" 1 ", L"C", P(L"fehlt"), L" 1 ", L" 1 "});
+  const std::wstring rv = test::LogLine(L"RV", {L"HCU", L"Software\\X", L"v", L"1"});
+  const std::wstring ie = test::LogLine(L"IE", {L"C:\\a.ini", L"S", L"k", L"v"});
   std::vector<std::wstring> lines = {
       L"DA=13.12.2026",  // three runs on one day
       L"SN=Alt (1)",
-      Rec(L"AC", {L"Archivieren", L"C:\\App"}),
+      test::LogLine(L"AC", {L"Archivieren", L"C:\\App"}),
       fd,
       L"DA=13.12.2026",
       L"SN=Alt (1)",
@@ -248,7 +238,7 @@ TEST_F(UndoTest, TreeInEveryListModeAfterTidying) {
 
 TEST_F(UndoTest, TrailingEmptyGroupsAreRemovedInTheUndoView) {
   const std::vector<std::wstring> lines = {
-      L"DA=13.12.2026", L"SN=A (1)", Rec(L"RK", {L"HCU", L"X"}), L"SN=B (2)", L"AC=Duplikate löschen",
+      L"DA=13.12.2026", L"SN=A (1)", test::LogLine(L"RK", {L"HCU", L"X"}), L"SN=B (2)", L"AC=Duplikate löschen",
       L"DA=14.12.2026", L"SN=C (3)", L"AC=Duplikate löschen",
   };
   EXPECT_EQ(Texts(BuildLogTree(lines, kListByDate, kFunctionUndo)),
@@ -555,9 +545,9 @@ TEST_F(UndoTest, RecordsWithoutTheTypedFieldRestoreAsBefore) {
   std::vector<std::wstring> lines = {
       L"DA=13.12.2026",
       L"SN=Alt (1)",
-      Rec(L"RV", {L"HCU", L"Software\\Firma", L"Zahl", L"42"}),
-      Rec(L"RV", {L"HCU", L"Software\\Firma", L"Kaputt", L"Text", L"Q123"}),
-      Rec(L"RK", {L"HCU", L"Software\\Alt"}),
+      test::LogLine(L"RV", {L"HCU", L"Software\\Firma", L"Zahl", L"42"}),
+      test::LogLine(L"RV", {L"HCU", L"Software\\Firma", L"Kaputt", L"Text", L"Q123"}),
+      test::LogLine(L"RK", {L"HCU", L"Software\\Alt"}),
   };
   const LogTree tree = BuildLogTree(lines, kListByDate, kFunctionUndo);
   box.ui.AnswerConfirm(true);

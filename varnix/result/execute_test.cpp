@@ -11,6 +11,8 @@
 #include "common/profile.h"
 #include "common/text.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/seed.h"
+#include "tests/support/treesnap.h"
 #include "varnix/log/actionlog.h"
 #include "varnix/log/backupstore.h"
 #include "varnix/log/bilanz.h"
@@ -25,39 +27,10 @@
 namespace vx {
 namespace {
 
+using test::Noise;
+using test::WriteWithAttributes;
+
 constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-
-std::string Noise(size_t n, unsigned seed) {
-  std::string s(n, '\0');
-  unsigned x = seed * 2654435761u + 1;
-  for (char& c : s) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>(x >> 23);
-  }
-  return s;
-}
-
-DWORD Attr(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()); }
-
-void WriteWithAttributes(const std::wstring& path, const std::string& bytes, DWORD attributes) {
-  test::WriteFileBytes(path, bytes);
-  if (attributes) ::SetFileAttributesW(path.c_str(), attributes);
-}
-
-struct TreeSnapshot {
-  std::vector<TreeItem> items;
-  std::map<std::wstring, std::string> contents;
-};
-TreeSnapshot Snapshot(const std::wstring& root) {
-  TreeSnapshot s;
-  auto tree = ListTree(root);
-  EXPECT_TRUE(tree) << WideToUtf8(root);
-  if (!tree) return s;
-  s.items = *tree;
-  for (const TreeItem& item : s.items)
-    if (!item.isDirectory) s.contents[item.path] = test::ReadFileBytes(root + L"\\" + item.path);
-  return s;
-}
 
 std::optional<RegValueData> RegData(HKEY root, const std::wstring& key, const std::wstring& name) {
   return ReadRegValueData(root, key, name);
@@ -161,7 +134,7 @@ TEST_F(ExecuteTest, EveryKindDeletedExactlyAsMarkedAndRestoredByTheUndo) {
   test::WriteFileBytes(app + L"\\app.dat", Noise(3000, 1));
   WriteWithAttributes(app + L"\\Sub\\b.cfg", Noise(120, 2), FILE_ATTRIBUTE_READONLY);
   WriteWithAttributes(app + L"\\Sub\\Tief\\c.bin", Noise(5000, 3), FILE_ATTRIBUTE_HIDDEN);
-  const TreeSnapshot appBefore = Snapshot(app);
+  const test::TreeSnap appBefore = test::SnapshotTree(app);
   // 1, 2 files and files that stay
   const std::wstring data = P(L"Daten");
   test::MakeDirs(data);
@@ -314,11 +287,10 @@ TEST_F(ExecuteTest, EveryKindDeletedExactlyAsMarkedAndRestoredByTheUndo) {
   EXPECT_TRUE(box.ui.shown.back().text.starts_with(
       L"Die markierten Aktionen wurden wiederhergestellt!"))
       << WideToUtf8(box.ui.shown.back().text);
-  const TreeSnapshot appAfter = Snapshot(app);
-  EXPECT_TRUE(SameTree(appAfter.items, appBefore.items));
-  EXPECT_EQ(appAfter.contents, appBefore.contents);
+  const test::TreeSnap appAfter = test::SnapshotTree(app);
+  EXPECT_EQ(test::TreeDifferences(appBefore, appAfter), std::vector<std::string>{});
   EXPECT_EQ(test::ReadFileBytes(data + L"\\notiz.txt"), Noise(200, 4));
-  EXPECT_EQ(Attr(data + L"\\notiz.txt") & kKept, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(test::Attributes(data + L"\\notiz.txt") & kKept, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
   EXPECT_EQ(test::ReadFileBytes(data + L"\\tool.exe"), Noise(4000, 5));
   EXPECT_EQ(test::ReadFileBytes(programs + L"\\App.lnk"), Noise(300, 6));
   EXPECT_TRUE(DirExists(programs + L"\\LeerMenü"));

@@ -19,7 +19,8 @@ bool ShowResultWindow(const std::wstring& title) {
     return false;
   }
   g_run.CancelRequested = false;
-  (g_opener ? g_opener : &OpenResultWindow)(title);
+  if (!g_opener) return false;
+  g_opener(title);
   return true;
 }
 

@@ -13,12 +13,10 @@ namespace vx {
 // "Suchergebnisse zu: <title>". True when the window was shown.
 bool ShowResultWindow(const std::wstring& title);
 
-// The window itself: called by ShowResultWindow with a non-empty list.
+// The window itself: called by ShowResultWindow with a non-empty list. The
+// program installs the real one (OpenResultWindow, varnix/result/ui) at
+// start-up; with none installed nothing opens and ShowResultWindow says false.
 using ResultWindowOpener = void (*)(const std::wstring& title);
-// nullptr puts the real window back.
 void SetResultWindowOpener(ResultWindowOpener opener);
-
-// Implemented by the window module.
-void OpenResultWindow(const std::wstring& title);
 
 }  // namespace vx

@@ -14,4 +14,10 @@ Ui& TheUi() {
 
 void SetUi(Ui* ui) { g_ui = ui; }
 
+void NotAvailableYet(const std::wstring& functionName) {
+  TheUi().Message(L"Die Funktion \u201E" + functionName +
+                      L"\u201C ist in dieser Version von Varnix noch nicht verfügbar.",
+                  L"Varnix", MsgIcon::Information);
+}
+
 }  // namespace vx

@@ -84,4 +84,7 @@ class Ui {
 Ui& TheUi();
 void SetUi(Ui* ui);
 
+// Tells the user that a function is not part of this build yet.
+void NotAvailableYet(const std::wstring& functionName);
+
 }  // namespace vx

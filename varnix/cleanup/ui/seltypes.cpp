@@ -104,7 +104,7 @@ void EnableMainWindowNow(bool enabled) {
 
 }  // namespace
 
-CleanupWindowHooks g_cleanupWindows = {&ShowSelFileTypes, &EnableMainWindowNow};
+void InstallCleanupWindows() { g_cleanupWindows = {&ShowSelFileTypes, &EnableMainWindowNow}; }
 
 bool F_SelFileTypes::Run(HWND owner) {
   EnsureCommonControls();

@@ -69,4 +69,8 @@ class F_SelFileTypes : public Dialog {
   HWND tips_ = nullptr;
 };
 
+// Puts the real settings window and the main-window switch into
+// g_cleanupWindows; the program does this at start-up.
+void InstallCleanupWindows();
+
 }  // namespace vx

@@ -138,6 +138,8 @@ class SelFileTypesTest : public ::testing::Test {
     savedTemplate_ = g_currentTemplate;
     savedTypes_ = g_templateTypes;
     savedDirs_ = g_excludedDirs;
+    savedWindows_ = g_cleanupWindows;
+    InstallCleanupWindows();
     g_scriptScan = ScriptScanSettings{};
     g_run.FunctionState = kStateUnnecessaryFiles;
     g_run.CurrentFunctionTitle = L"Unnötige Dateien entfernen";
@@ -147,6 +149,7 @@ class SelFileTypesTest : public ::testing::Test {
     g_currentTemplate = savedTemplate_;
     g_templateTypes = savedTypes_;
     g_excludedDirs = savedDirs_;
+    g_cleanupWindows = savedWindows_;
   }
 
   // Opens the window through SelectScanSettings(force) and runs `act` in it.
@@ -173,6 +176,7 @@ class SelFileTypesTest : public ::testing::Test {
   ScriptScanSettings savedScript_;
   std::wstring savedTemplate_;
   Strings savedTypes_, savedDirs_;
+  CleanupWindowHooks savedWindows_{};
 };
 
 TEST_F(SelFileTypesTest, OpensWithTheTemplateOfTheFunctionsKind) {

@@ -511,16 +511,8 @@ BOOL UndoWindow::OnNotify(NMHDR* hdr) {
 
 INT_PTR UndoWindow::OnMessage(UINT msg, WPARAM, LPARAM lp, bool& handled) {
   handled = true;
+  if (HandleSizing(msg, lp, 6200, 4000, [this] { Layout(); })) return 0;
   switch (msg) {
-    case WM_SIZE:
-      Layout();
-      return 0;
-    case WM_GETMINMAXINFO: {
-      auto* mm = reinterpret_cast<MINMAXINFO*>(lp);
-      mm->ptMinTrackSize.x = 6200 / TwipsPerPixelX();
-      mm->ptMinTrackSize.y = 4000 / TwipsPerPixelY();
-      return 0;
-    }
     case WM_DESTROY:
       // Also when the main window goes first at the end of the program.
       Finish();

@@ -15,6 +15,8 @@
 #include "common/ui/window.h"
 #include "common/win1252.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/seed.h"
+#include "tests/support/uidriver.h"
 #include "varnix/log/actionlog.h"
 #include "varnix/log/deleteops.h"
 #include "varnix/log/logprint.h"
@@ -28,17 +30,6 @@ namespace vx {
 namespace {
 
 const std::wstring kFF(1, L'\u00FF');
-
-std::wstring Rec(std::wstring_view code, std::initializer_list<std::wstring> fields) {
-  std::wstring line = std::wstring(code) + L"=";
-  bool first = true;
-  for (const std::wstring& f : fields) {
-    if (!first) line += kFF;
-    line += f;
-    first = false;
-  }
-  return line;
-}
 
 // The fake that also keeps what the window preset and asked for in detail.
 class RecordingUi : public test::FakeUi {
@@ -61,29 +52,9 @@ class RecordingUi : public test::FakeUi {
 
 HWND TreeOf(HWND w) { return ::GetDlgItem(w, IDC_UNDO_TREE); }
 
-std::wstring TreeItemText(HWND tree, HTREEITEM h) {
-  wchar_t buf[1024] = {};
-  TVITEMW item{};
-  item.mask = TVIF_TEXT;
-  item.hItem = h;
-  item.pszText = buf;
-  item.cchTextMax = 1024;
-  TreeView_GetItem(tree, &item);
-  return buf;
-}
-
-void Walk(HWND tree, HTREEITEM h, int depth, std::vector<std::pair<std::wstring, HTREEITEM>>& out) {
-  for (; h; h = TreeView_GetNextSibling(tree, h)) {
-    out.emplace_back(std::wstring(static_cast<size_t>(depth) * 2, L' ') + TreeItemText(tree, h), h);
-    Walk(tree, TreeView_GetChild(tree, h), depth + 1, out);
-  }
-}
-
 // Every item in tree order, indented two blanks per level.
 std::vector<std::pair<std::wstring, HTREEITEM>> Items(HWND w) {
-  std::vector<std::pair<std::wstring, HTREEITEM>> out;
-  Walk(TreeOf(w), TreeView_GetRoot(TreeOf(w)), 0, out);
-  return out;
+  return test::TreeViewItems(TreeOf(w));
 }
 
 std::vector<std::wstring> Texts(HWND w) {
@@ -104,7 +75,7 @@ void Select(HWND w, const std::wstring& text) {
 
 std::wstring Selected(HWND w) {
   HTREEITEM h = TreeView_GetSelection(TreeOf(w));
-  return h ? TreeItemText(TreeOf(w), h) : std::wstring();
+  return h ? test::TreeViewText(TreeOf(w), h) : std::wstring();
 }
 
 std::wstring Detail(HWND w) {
@@ -166,9 +137,9 @@ class UndoWindowTest : public testing::Test {
 };
 
 const std::wstring kFdNoBackup =
-    Rec(L"FD", {L"C:\\Alt\\a.tmp", L" 10 ", L" 4096 ", L"", L"", L" 0 ", L" 0 "});
-const std::wstring kRv = Rec(L"RV", {L"HCU", L"Software\\X", L"v", L"1"});
-const std::wstring kRk = Rec(L"RK", {L"HCU", L"Software\\Y"});
+    test::LogLine(L"FD", {L"C:\\Alt\\a.tmp", L" 10 ", L" 4096 ", L"", L"", L" 0 ", L" 0 "});
+const std::wstring kRv = test::LogLine(L"RV", {L"HCU", L"Software\\X", L"v", L"1"});
+const std::wstring kRk = test::LogLine(L"RK", {L"HCU", L"Software\\Y"});
 const std::wstring kRvText =
     L"Registry-Eintrag \"v\" aus \"Software\\X\" in HKEY_CURRENT_USER gelöscht";
 const std::wstring kRkText = L"Registry-Schlüssel \"Software\\Y\" aus HKEY_CURRENT_USER gelöscht";
@@ -382,10 +353,10 @@ TEST_F(UndoWindowTest, UndoViewListsOnlyWhatCanBeRestored) {
   test::MakeDirs(box.Path(L"Varnix\\BACKUP"));
   test::WriteFileBytes(backup, "b");
   const std::wstring fdBackup =
-      Rec(L"FD", {L"C:\\App\\b.txt", L" 1 ", L" 1 ", L"C", backup, L" 1 ", L" 1 "});
-  const std::wstring fdGone = Rec(L"FD", {L"C:\\App\\c.txt", L" 1 ", L" 1 ", L"C",
+      test::LogLine(L"FD", {L"C:\\App\\b.txt", L" 1 ", L" 1 ", L"C", backup, L" 1 ", L" 1 "});
+  const std::wstring fdGone = test::LogLine(L"FD", {L"C:\\App\\c.txt", L" 1 ", L" 1 ", L"C",
                                           box.Path(L"Varnix\\BACKUP\\c.txt"), L" 1 ", L" 1 "});
-  WriteLogFile({L"DA=13.12.2026", L"SN=A (1)", Rec(L"AC", {L"Anwendung löschen", L"C:\\App"}),
+  WriteLogFile({L"DA=13.12.2026", L"SN=A (1)", test::LogLine(L"AC", {L"Anwendung löschen", L"C:\\App"}),
                 fdBackup, kFdNoBackup, L"SN=B (2)", L"AC=Duplikate löschen", fdGone});
   HWND w = Open(kFunctionUndo, L"Löschungen rückgängig machen");
   ASSERT_NE(w, nullptr);
@@ -406,10 +377,10 @@ TEST_F(UndoWindowTest, ArchiveViewListsArchivedApplicationsOnly) {
   const std::wstring copy = box.Path(L"Varnix\\BACKUP\\Alt");
   test::MakeDirs(copy);
   const std::wstring pdWord =
-      Rec(L"PD", {L"C:\\Word", L" 3 ", L" 30 ", L" 12288 ", zip, L" 2 ", L" 4096 "});
-  WriteLogFile({L"DA=13.12.2026", L"SN=Archiv Word (1)", Rec(L"AC", {L"Archivieren", L"C:\\Word"}),
-                pdWord, L"SN=Weg (2)", Rec(L"AC", {L"Anwendung löschen", L"C:\\Alt"}),
-                Rec(L"PD", {L"C:\\Alt", L" 1 ", L" 1 ", L" 1 ", copy, L" 1 ", L" 1 "})});
+      test::LogLine(L"PD", {L"C:\\Word", L" 3 ", L" 30 ", L" 12288 ", zip, L" 2 ", L" 4096 "});
+  WriteLogFile({L"DA=13.12.2026", L"SN=Archiv Word (1)", test::LogLine(L"AC", {L"Archivieren", L"C:\\Word"}),
+                pdWord, L"SN=Weg (2)", test::LogLine(L"AC", {L"Anwendung löschen", L"C:\\Alt"}),
+                test::LogLine(L"PD", {L"C:\\Alt", L" 1 ", L" 1 ", L" 1 ", copy, L" 1 ", L" 1 "})});
   HWND w = Open(kFunctionRestoreArchive, L"Archivierte Anwendung wiederherstellen");
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(Texts(w),
@@ -498,7 +469,7 @@ TEST_F(UndoWindowTest, RecordsAfterTheCloseGetTheirDateLineAgain) {
   test::MakeDirs(copy);
   test::WriteFileBytes(copy + L"\\a.txt", "a");
   WriteLogFile({L"DA=1.12.2026",
-                Rec(L"PD", {L"C:\\Prog", L" 1 ", L" 1 ", L" 4096 ", copy, L" 1 ", L" 4096 "})});
+                test::LogLine(L"PD", {L"C:\\Prog", L" 1 ", L" 1 ", L" 4096 ", copy, L" 1 ", L" 4096 "})});
   HWND w = Open(kFunctionEditLog, L"Protokolle bearbeiten");
   ASSERT_NE(w, nullptr);
   Select(w, L"Verzeichnis gelöscht: C:\\Prog");

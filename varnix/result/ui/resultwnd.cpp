@@ -17,7 +17,6 @@
 #include "varnix/shell/globals.h"
 #include "varnix/shell/paths.h"
 #include "varnix/shell/reghelpers.h"
-#include "varnix/shell/startup.h"
 #include "varnix/shell/ui.h"
 #include "varnix/shell/ui/winhelpers.h"
 
@@ -1115,16 +1114,8 @@ BOOL ResultWindow::OnNotify(NMHDR* hdr) {
 
 INT_PTR ResultWindow::OnMessage(UINT msg, WPARAM, LPARAM lp, bool& handled) {
   handled = true;
+  if (HandleSizing(msg, lp, 8200, 4000, [this] { Layout(); })) return 0;
   switch (msg) {
-    case WM_SIZE:
-      Layout();
-      return 0;
-    case WM_GETMINMAXINFO: {
-      auto* mm = reinterpret_cast<MINMAXINFO*>(lp);
-      mm->ptMinTrackSize.x = 8200 / TwipsPerPixelX();
-      mm->ptMinTrackSize.y = 4000 / TwipsPerPixelY();
-      return 0;
-    }
     case WM_DESTROY:
       SetMarksChangedHandler({});
       if (sampleFont_) ::DeleteObject(sampleFont_);

@@ -108,4 +108,8 @@ class ResultWindow : public Dialog {
   HWND status_ = nullptr;
 };
 
+// The result window for the global list, modal; installed with
+// SetResultWindowOpener at start-up.
+void OpenResultWindow(const std::wstring& title);
+
 }  // namespace vx

@@ -14,7 +14,7 @@ constexpr int kMinTextWidth = 120;
 }  // namespace
 
 bool Assistent::Register() {
-  return RegisterWindowClass(kAssistentClass, &Assistent::Proc, nullptr, nullptr);
+  return RegisterWindowClass(kAssistentClass, &OwnedWindowProc<Assistent>, nullptr, nullptr);
 }
 
 HWND Assistent::Create(HWND parent) {
@@ -28,24 +28,6 @@ Assistent* Assistent::From(HWND hwnd) {
   if (!hwnd || !::GetClassNameW(hwnd, cls, 32) || _wcsicmp(cls, kAssistentClass) != 0)
     return nullptr;
   return reinterpret_cast<Assistent*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-}
-
-LRESULT CALLBACK Assistent::Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  try {
-    if (msg == WM_NCCREATE) {
-      ::SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new Assistent(h)));
-    }
-    auto* self = reinterpret_cast<Assistent*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
-    if (msg == WM_NCDESTROY) {
-      ::SetWindowLongPtrW(h, GWLP_USERDATA, 0);
-      delete self;
-      return ::DefWindowProcW(h, msg, wp, lp);
-    }
-    if (self) return self->Handle(msg, wp, lp);
-  } catch (...) {
-    ReportException("Assistent");
-  }
-  return ::DefWindowProcW(h, msg, wp, lp);
 }
 
 LRESULT Assistent::Handle(UINT msg, WPARAM wp, LPARAM lp) {

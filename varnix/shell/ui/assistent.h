@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/ui/window.h"
+
 namespace vx {
 
 inline constexpr wchar_t kAssistentClass[] = L"Assistent";
@@ -42,8 +44,9 @@ class Assistent {
   static constexpr int kMargin = 8;
 
  private:
+  friend LRESULT CALLBACK OwnedWindowProc<Assistent>(HWND, UINT, WPARAM, LPARAM);
+  static constexpr char kWindowName[] = "Assistent";
   explicit Assistent(HWND h) : hwnd_(h) {}
-  static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   void OnCreate();
   void OnDestroy();

@@ -1,7 +1,8 @@
 #pragma once
 // Resource ids of the program shell's windows. Ranges per subsystem keep the
 // .rc files of all subsystems apart (they are linked into one program):
-//   shell 100-199 (dialogs) / 1000-1999 (controls), log 200-299 / 2000-2999,
+//   shell 100-199 (dialogs) / 1000-1999 (controls; the main window in varnix/app/ui
+//   keeps 120-139 / 1300-1399 of this range), log 200-299 / 2000-2999,
 //   result 300-399 / 3000-3999, cleanup 400-499 / 4000-4999 (control ids may
 //   repeat between dialogs). String-table ids are the program's own text numbers.
 #define IDI_VARNIX 1
@@ -9,54 +10,3 @@
 #define IDD_INPUTBOX 100
 #define IDC_INPUT_PROMPT 1000
 #define IDC_INPUT_TEXT 1001
-
-// The main window (mainwindow.cpp, main.rc): its pages are child dialogs.
-#define IDD_MAIN_WELCOME 120
-#define IDD_MAIN_FUNCTIONS 121
-#define IDD_MAIN_SERVICES 122
-#define IDD_MAIN_OPTIONS 123
-#define IDD_MAIN_BACKUP 124
-#define IDD_MAIN_UPDATE 125
-#define IDD_MAIN_SCRIPTS 126
-
-#define IDC_MAIN_TABS 1300
-#define IDC_MAIN_WELCOME_TEXT 1301
-#define IDC_MAIN_WELCOME_BESEN 1302
-#define IDC_MAIN_WELCOME_HELP 1303
-#define IDC_MAIN_SHOWWELCOME 1304
-#define IDC_MAIN_FUNC_BESEN 1310
-#define IDC_MAIN_FUNC_HELP 1311
-#define IDC_MAIN_BUTTON0 1320  // function buttons 1320..1325
-#define IDC_MAIN_SUBTABS 1330
-
-#define IDC_OPT_UNINSTALLVERB 1340
-#define IDC_OPT_USAGEVERB 1341
-#define IDC_OPT_AUTOSTART 1342
-#define IDC_OPT_NOSETTINGS 1343
-#define IDC_OPT_PATTERN 1344
-#define IDC_OPT_TOUCHSOUND 1345
-#define IDC_OPT_TALK 1346
-#define IDC_OPT_ASSISTENT 1347
-#define IDC_OPT_SAVEPOS 1348
-#define IDC_OPT_DEFAULTS 1349
-
-#define IDC_BAK_DOBACKUP 1350
-#define IDC_BAK_PATH 1351
-#define IDC_BAK_BROWSE 1352
-#define IDC_BAK_ZIP 1353
-#define IDC_BAK_ARCHLABEL 1354
-#define IDC_BAK_ARCHPATH 1355
-#define IDC_BAK_ARCHBROWSE 1356
-#define IDC_BAK_DEFAULTS 1357
-
-#define IDC_UPD_HOMEPAGE 1360
-#define IDC_UPD_TEXT 1361
-
-#define IDC_SCR_START 1370
-#define IDC_SCR_EDIT 1371
-#define IDC_SCR_NEW 1372
-#define IDC_SCR_HELP 1373
-#define IDC_SCR_TEXT 1374
-
-#define IDM_MAIN_HELP 1380
-#define IDM_MAIN_SETTINGS 1381

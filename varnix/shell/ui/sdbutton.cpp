@@ -29,7 +29,7 @@ SIZE IconSize(HICON icon) {
 }  // namespace
 
 bool sdButton::Register() {
-  return RegisterWindowClass(kSdButtonClass, &sdButton::Proc, nullptr,
+  return RegisterWindowClass(kSdButtonClass, &OwnedWindowProc<sdButton>, nullptr,
                              static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
 }
 
@@ -50,27 +50,10 @@ sdButton* sdButton::From(HWND hwnd) {
   return reinterpret_cast<sdButton*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
-sdButton::sdButton(HWND h) : hwnd_(h), backColor_(RGB(255, 255, 255)) {}
-
-LRESULT CALLBACK sdButton::Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  try {
-    if (msg == WM_NCCREATE) {
-      auto* self = new sdButton(h);
-      ::SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-      self->state_ = (::GetWindowLongW(h, GWL_STYLE) & WS_DISABLED) ? kSdDisabled : kSdFlat;
-    }
-    auto* self = reinterpret_cast<sdButton*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
-    if (msg == WM_NCDESTROY) {
-      ::SetWindowLongPtrW(h, GWLP_USERDATA, 0);
-      delete self;
-      return ::DefWindowProcW(h, msg, wp, lp);
-    }
-    if (self) return self->Handle(msg, wp, lp);
-  } catch (...) {
-    ReportException("sdButton");
-  }
-  return ::DefWindowProcW(h, msg, wp, lp);
-}
+sdButton::sdButton(HWND h)
+    : hwnd_(h),
+      backColor_(RGB(255, 255, 255)),
+      state_((::GetWindowLongW(h, GWL_STYLE) & WS_DISABLED) ? kSdDisabled : kSdFlat) {}
 
 LRESULT sdButton::Handle(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {

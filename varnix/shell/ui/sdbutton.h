@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include "common/ui/window.h"
+
 namespace vx {
 
 inline constexpr wchar_t kSdButtonClass[] = L"sdButton";
@@ -54,8 +56,9 @@ class sdButton {
   void Flatten();
 
  private:
+  friend LRESULT CALLBACK OwnedWindowProc<sdButton>(HWND, UINT, WPARAM, LPARAM);
+  static constexpr char kWindowName[] = "sdButton";
   explicit sdButton(HWND h);
-  static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
   void OnMouseMove(WPARAM keys, POINT pt);
   void OnButtonDown();

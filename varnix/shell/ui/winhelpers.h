@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/ui/window.h"
 #include "common/unique.h"
 #include "varnix/shell/ui.h"
 
@@ -20,6 +21,12 @@ HWND MainWindow();
 // active, or when the active one is this window), then keep the window inside
 // the work area of that screen. Otherwise: centre on the screen.
 void CenterForm(HWND window, bool overActive);
+
+// The size handling of the resizable windows: WM_SIZE calls layout, and
+// WM_GETMINMAXINFO keeps the window at least minWidth x minHeight twips. True
+// when msg was one of the two (the window procedure then returns 0).
+template <class Layout>
+bool HandleSizing(UINT msg, LPARAM lp, int minWidthTwips, int minHeightTwips, Layout&& layout);
 
 // ---- Background picture ------------------------------------------------------------
 // With ShowPattern on, the top-left 140 x 140 pixels of the bitmap resource are
@@ -107,5 +114,18 @@ void DrawFileIcon(const std::wstring& path, HWND picture);
 using FileInfoOpener = void (*)(const std::wstring& path, HWND owner);
 void SetFileInfoOpener(FileInfoOpener opener);
 void ShowFileInfo(const std::wstring& path);
+
+template <class Layout>
+bool HandleSizing(UINT msg, LPARAM lp, int minWidthTwips, int minHeightTwips, Layout&& layout) {
+  if (msg == WM_SIZE) {
+    layout();
+    return true;
+  }
+  if (msg != WM_GETMINMAXINFO) return false;
+  auto* mm = reinterpret_cast<MINMAXINFO*>(lp);
+  mm->ptMinTrackSize.x = minWidthTwips / TwipsPerPixelX();
+  mm->ptMinTrackSize.y = minHeightTwips / TwipsPerPixelY();
+  return true;
+}
 
 }  // namespace vx

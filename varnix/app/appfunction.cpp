@@ -1,6 +1,7 @@
-#include "varnix/shell/appfunction.h"
+#include "varnix/app/appfunction.h"
 
 #include "common/text.h"
+#include "varnix/app/startup.h"
 #include "varnix/cleanup/scansettings.h"
 #include "varnix/result/resultfile.h"
 #include "varnix/result/resultlist.h"
@@ -8,7 +9,6 @@
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/paths.h"
-#include "varnix/shell/startup.h"
 #include "varnix/shell/ui.h"
 
 namespace vx {

@@ -31,7 +31,4 @@ struct StartupOutcome {
 // Messages go through TheUi().
 StartupOutcome HandleCommandLine(const std::wstring& cmdLine);
 
-// Tells the user that a function is not part of this build yet.
-void NotAvailableYet(const std::wstring& functionName);
-
 }  // namespace vx

@@ -1,5 +1,5 @@
 // What each function button starts, and the tables that belong to a button.
-#include "varnix/shell/dispatch.h"
+#include "varnix/app/ui/dispatch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The local update pages: the date rewrite of Aktuell.htm as a table, and the
 // command with its messages on a sandbox program directory.
-#include "varnix/shell/updatepage.h"
+#include "varnix/app/updatepage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "varnix/shell/dispatch.h"
+#include "varnix/app/ui/dispatch.h"
 
+#include "varnix/app/appfunction.h"
+#include "varnix/app/startup.h"
 #include "varnix/cleanup/filescan.h"
 #include "varnix/cleanup/scansettings.h"
 #include "varnix/log/actionlog.h"
 #include "varnix/log/ui/bilanzwnd.h"
 #include "varnix/log/ui/undownd.h"
-#include "varnix/shell/appfunction.h"
 #include "varnix/shell/globals.h"
-#include "varnix/shell/startup.h"
 
 namespace vx {
 namespace {

@@ -1,4 +1,4 @@
-#include "varnix/shell/explorer.h"
+#include "varnix/app/explorer.h"
 
 #include <gtest/gtest.h>
 #include <objbase.h>

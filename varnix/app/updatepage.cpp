@@ -1,4 +1,4 @@
-#include "varnix/shell/updatepage.h"
+#include "varnix/app/updatepage.h"
 
 #include <windows.h>
 

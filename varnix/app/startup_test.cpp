@@ -1,4 +1,4 @@
-#include "varnix/shell/startup.h"
+#include "varnix/app/startup.h"
 
 #include <gtest/gtest.h>
 

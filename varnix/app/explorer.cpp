@@ -1,4 +1,4 @@
-#include "varnix/shell/explorer.h"
+#include "varnix/app/explorer.h"
 
 #include <windows.h>
 

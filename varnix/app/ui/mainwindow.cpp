@@ -1,4 +1,4 @@
-#include "varnix/shell/ui/mainwindow.h"
+#include "varnix/app/ui/mainwindow.h"
 
 #include <commctrl.h>
 #include <mmsystem.h>
@@ -8,23 +8,23 @@
 #include <cwctype>
 
 #include "common/ui/window.h"
+#include "varnix/app/appfunction.h"
+#include "varnix/app/explorer.h"
+#include "varnix/app/startup.h"
+#include "varnix/app/ui/dispatch.h"
+#include "varnix/app/ui/resource.h"
+#include "varnix/app/updatepage.h"
 #include "varnix/log/bilanz.h"
-#include "varnix/shell/appfunction.h"
-#include "varnix/shell/dispatch.h"
-#include "varnix/shell/explorer.h"
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/help.h"
+#include "varnix/shell/paths.h"
 #include "varnix/shell/settings.h"
-#include "varnix/shell/startup.h"
 #include "varnix/shell/ui.h"
 #include "varnix/shell/ui/assistent.h"
 #include "varnix/shell/ui/pictures.h"
-#include "varnix/shell/ui/resource.h"
 #include "varnix/shell/ui/sdbutton.h"
 #include "varnix/shell/ui/winhelpers.h"
-#include "varnix/shell/updatepage.h"
-#include "varnix/shell/paths.h"
 
 namespace vx {
 

@@ -1,19 +1,22 @@
-#include "varnix/shell/ui/app.h"
+#include "varnix/app/ui/app.h"
 
 #include <windows.h>
 #include <commctrl.h>
 #include <ole2.h>
 
 #include "common/ui/window.h"
+#include "varnix/app/appfunction.h"
+#include "varnix/app/startup.h"
+#include "varnix/app/ui/mainwindow.h"
+#include "varnix/cleanup/ui/seltypes.h"
 #include "varnix/log/bilanz.h"
 #include "varnix/log/ui/undownd.h"
-#include "varnix/shell/appfunction.h"
+#include "varnix/result/resultshow.h"
+#include "varnix/result/ui/resultwnd.h"
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/paths.h"
 #include "varnix/shell/settings.h"
-#include "varnix/shell/startup.h"
-#include "varnix/shell/ui/mainwindow.h"
 #include "varnix/shell/ui/winhelpers.h"
 #include "varnix/shell/ui/winui.h"
 
@@ -60,6 +63,14 @@ int RunMainLoop(MainForm& main) {
   return static_cast<int>(msg.wParam);
 }
 
+// The layers below reach the windows above them only through what is put in
+// place here: the result window that the scans open, the cleanup settings
+// window and the main-window switch of the cleanup functions.
+void InstallWindowHandlers() {
+  SetResultWindowOpener(&OpenResultWindow);
+  InstallCleanupWindows();
+}
+
 }  // namespace
 
 int RunVarnix(const wchar_t* cmdLine, int showCmd) {
@@ -69,6 +80,7 @@ int RunVarnix(const wchar_t* cmdLine, int showCmd) {
 
   WinUi ui;
   SetUi(&ui);
+  InstallWindowHandlers();
   int exitCode = 0;
   try {
     InitProcessValues(ExeDir());

@@ -1,7 +1,7 @@
 // StartAppFunction with recorders in every hook: what the selection window's
 // answer turns into, which steps run, where cancelling stops, and that the
 // function stops cleanly where a module is not there yet.
-#include "varnix/shell/appfunction.h"
+#include "varnix/app/appfunction.h"
 
 #include <gtest/gtest.h>
 

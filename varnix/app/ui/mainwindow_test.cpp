@@ -2,7 +2,7 @@
 // tabs and their buttons, what a pressed button starts, the touch timer with
 // its sounds and balloon, the buttons' pop-up menu, the settings pages, the
 // version and information boxes and the keyboard.
-#include "varnix/shell/ui/mainwindow.h"
+#include "varnix/app/ui/mainwindow.h"
 
 #include <gtest/gtest.h>
 #include <commctrl.h>
@@ -16,16 +16,17 @@
 #include "common/text.h"
 #include "common/ui/window.h"
 #include "tests/support/sandbox.h"
+#include "varnix/app/appfunction.h"
+#include "varnix/app/explorer.h"
+#include "varnix/app/ui/dispatch.h"
+#include "varnix/app/ui/resource.h"
 #include "varnix/cleanup/scansettings.h"
-#include "varnix/shell/appfunction.h"
-#include "varnix/shell/dispatch.h"
-#include "varnix/shell/explorer.h"
+#include "varnix/cleanup/ui/seltypes.h"
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/help.h"
 #include "varnix/shell/reghelpers.h"
 #include "varnix/shell/ui/assistent.h"
-#include "varnix/shell/ui/resource.h"
 #include "varnix/shell/ui/sdbutton.h"
 
 namespace vx {
@@ -95,6 +96,7 @@ class MainWindowTest : public ::testing::Test {
     savedMain_ = g_mainFunctions;
     savedApp_ = g_appFunctionHooks;
     savedCleanup_ = g_cleanupWindows;
+    InstallCleanupWindows();
     Seen::sounds.clear();
     Seen::started.clear();
     Seen::menuItems.clear();

@@ -23,10 +23,16 @@
 #include "common/ui/controls.h"
 #include "common/ui/window.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/seed.h"
 #include "tests/support/treesnap.h"
+#include "tests/support/uidriver.h"
+#include "varnix/app/appfunction.h"
+#include "varnix/app/ui/dispatch.h"
+#include "varnix/app/ui/mainwindow.h"
 #include "varnix/cleanup/cleanup_test_globals.h"
 #include "varnix/cleanup/filescan.h"
 #include "varnix/cleanup/ui/resource.h"
+#include "varnix/cleanup/ui/seltypes.h"
 #include "varnix/log/actionlog.h"
 #include "varnix/log/bilanz.h"
 #include "varnix/log/logformat.h"
@@ -36,11 +42,9 @@
 #include "varnix/result/resultlist.h"
 #include "varnix/result/resultshow.h"
 #include "varnix/result/ui/resource.h"
-#include "varnix/shell/appfunction.h"
-#include "varnix/shell/dispatch.h"
+#include "varnix/result/ui/resultwnd.h"
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
-#include "varnix/shell/ui/mainwindow.h"
 #include "varnix/shell/ui/modaldriver_test.h"
 #include "varnix/shell/ui/sdbutton.h"
 #include "varnix/shell/ui/winhelpers.h"
@@ -48,24 +52,10 @@
 namespace vx {
 namespace {
 
+using test::Lines;
+using test::Noise;
+
 std::string U8(const std::wstring& s) { return WideToUtf8(s); }
-
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\n";
-  return out;
-}
-
-// Bytes that do not compress to nothing, so that a zipped backup is a real one.
-std::string Noise(size_t n, unsigned seed) {
-  std::string s(n, '\0');
-  unsigned x = seed * 2654435761u + 7;
-  for (char& c : s) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>(x >> 23);
-  }
-  return s;
-}
 
 // ---- driving the modal windows -------------------------------------------------------
 
@@ -143,31 +133,7 @@ std::vector<std::wstring> Column(HWND list, int col = 0) {
   return out;
 }
 
-std::wstring TreeText(HWND tree, HTREEITEM h) {
-  wchar_t buf[1024] = {};
-  TVITEMW item{};
-  item.mask = TVIF_TEXT;
-  item.hItem = h;
-  item.pszText = buf;
-  item.cchTextMax = 1024;
-  TreeView_GetItem(tree, &item);
-  return buf;
-}
-
-// Every item in tree order, indented two blanks per level.
-void TreeItems(HWND tree, HTREEITEM h, int depth,
-               std::vector<std::pair<std::wstring, HTREEITEM>>& out) {
-  for (; h; h = TreeView_GetNextSibling(tree, h)) {
-    out.emplace_back(std::wstring(static_cast<size_t>(depth) * 2, L' ') + TreeText(tree, h), h);
-    TreeItems(tree, TreeView_GetChild(tree, h), depth + 1, out);
-  }
-}
-
-std::vector<std::pair<std::wstring, HTREEITEM>> TreeItems(HWND tree) {
-  std::vector<std::pair<std::wstring, HTREEITEM>> out;
-  TreeItems(tree, TreeView_GetRoot(tree), 0, out);
-  return out;
-}
+std::vector<std::pair<std::wstring, HTREEITEM>> TreeItems(HWND tree) { return test::TreeViewItems(tree); }
 
 void Press(HWND dialog, int id) { ::SendMessageW(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 
@@ -178,12 +144,6 @@ void Press(HWND dialog, int id) { ::SendMessageW(::GetDlgItem(dialog, id), BM_CL
 std::wstring g_walkRoot;
 void RunCleanupInSandbox(int index) { RunCleanupFunction(index, {g_walkRoot}); }
 void Silence(const std::wstring&) {}
-
-struct Seed {
-  std::wstring rel;
-  std::string bytes;
-  DWORD attributes = 0;
-};
 
 class MainFlowTest : public ::testing::Test {
  protected:
@@ -196,7 +156,8 @@ class MainFlowTest : public ::testing::Test {
     g_walkRoot = sandbox.dir.Path();
     g_mainFunctions.runCleanupFunction = &RunCleanupInSandbox;
     SetCleanupResultWindow(nullptr);  // the program's own way to the real result window
-    SetResultWindowOpener(nullptr);
+    SetResultWindowOpener(&OpenResultWindow);
+    InstallCleanupWindows();
     SetSoundPlayer(&Silence);
     g_settings.Talk = 0;
     g_settings.TouchSound = 0;
@@ -242,16 +203,7 @@ class MainFlowTest : public ::testing::Test {
     ::SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
   }
 
-  void Plant(const std::vector<Seed>& seeds) {
-    for (const Seed& s : seeds) {
-      const std::wstring path = sandbox.Path(s.rel);
-      test::MakeDirs(path.substr(0, path.find_last_of(L'\\')));
-      test::WriteFileBytes(path, s.bytes);
-      if (s.attributes) {
-        ASSERT_TRUE(::SetFileAttributesW(path.c_str(), s.attributes)) << U8(s.rel);
-      }
-    }
-  }
+  void Plant(const std::vector<test::Seed>& seeds) { test::Plant(sandbox.dir.Path(), seeds); }
 
   // Everything but the program directory, which receives the log, the backups
   // and the settings on purpose.

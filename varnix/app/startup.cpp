@@ -1,4 +1,4 @@
-#include "varnix/shell/startup.h"
+#include "varnix/app/startup.h"
 
 #include <windows.h>
 
@@ -75,12 +75,6 @@ bool LoadExclusionList() {
     return false;
   }
   return true;
-}
-
-void NotAvailableYet(const std::wstring& functionName) {
-  TheUi().Message(L"Die Funktion \u201E" + functionName +
-                      L"\u201C ist in dieser Version von Varnix noch nicht verfügbar.",
-                  L"Varnix", MsgIcon::Information);
 }
 
 StartupOutcome HandleCommandLine(const std::wstring& cmdLine) {
