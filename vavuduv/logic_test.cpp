@@ -1,6 +1,7 @@
 // Definition files, commands and the appointment rules, as tables of cases.
 #include <gtest/gtest.h>
 
+#include "common/text.h"
 #include "tests/support/sandbox.h"
 #include "vavuduv/commands.h"
 #include "vavuduv/menudef.h"
@@ -47,6 +48,16 @@ TEST(MenuDefinition, ReadsEntriesKeywordsAndShutdownCommands) {
   EXPECT_TRUE(d.desktop);
   EXPECT_FALSE(d.leftMenu);
   EXPECT_EQ(d.shutdown, (std::vector<std::wstring>{L"#Beep", L"C:\\Sich.bat"}));
+}
+
+TEST(MenuDefinition, LargeFileKeepsEveryEntry) {
+  std::wstring text;
+  for (int i = 0; i < 20000; ++i) text += L"Eintrag " + std::to_wstring(i) + L",prog" + std::to_wstring(i) + L".exe\r\n";
+  text += L"!Letzter,#Beep";  // no line end on the last line
+  const MenuDefinition d = ParseMenuDefinition(text);
+  ASSERT_EQ(d.entries.size(), 20001u);
+  EXPECT_EQ(d.entries[19999].command, L"prog19999.exe");
+  EXPECT_EQ(d.standard, 20000);
 }
 
 TEST(MenuDefinition, LastStandardMarkCounts) {
@@ -99,8 +110,8 @@ TEST(Commands, WordsArgumentsAndHelp) {
   EXPECT_EQ(c.kind, CommandKind::StarteSkript);
   EXPECT_EQ(c.argument, L"Aufr\u00e4umen.vxp");
   EXPECT_EQ(ParseCommand(L"#Gibtsnicht").kind, CommandKind::Unknown);
-  EXPECT_EQ(ScriptCommandLine(L"C:\\Programme\\Varnix", L"X.vxp"),
-            L"\"C:\\Programme\\Varnix\\Varnix.Exe\" /SX.vxp");
+  EXPECT_EQ(ScriptCommandLine(L"C:\\Program Files\\Varnix", L"X.vxp"),
+            L"\"C:\\Program Files\\Varnix\\Varnix.Exe\" /SX.vxp");
   EXPECT_EQ(ScriptCommandLine(L"C:\\VARNIX", L"X"), L"C:\\VARNIX\\Varnix.Exe /SX");
 
   EXPECT_FALSE(ExitQuestion(L""));
