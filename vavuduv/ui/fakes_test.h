@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "tests/support/sandbox.h"
 #include "vavuduv/seams.h"
 #include "vavuduv/ui/companion.h"

@@ -1,5 +1,7 @@
 #include "vavuduv/ui/termindlg.h"
 
+#include <algorithm>
+
 #include "common/text.h"
 #include "common/ui/controls.h"
 #include "vavuduv/ui/companion.h"
@@ -10,14 +12,6 @@ namespace vv {
 namespace {
 
 constexpr int kColDay = 0, kColTime = 1, kColText = 2;
-
-int CALLBACK CompareRows(LPARAM a, LPARAM b, LPARAM param) {
-  auto* p = reinterpret_cast<std::pair<HWND, int>*>(param);
-  vx::ListView list(p->first);
-  const std::wstring x = list.CellText(static_cast<int>(a), p->second);
-  const std::wstring y = list.CellText(static_cast<int>(b), p->second);
-  return ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, x.c_str(), -1, y.c_str(), -1) - 2;
-}
 
 int FieldColumn(int id) {
   return id == IDC_T_DAY ? kColDay : id == IDC_T_TIME ? kColTime : kColText;
@@ -70,10 +64,33 @@ void TerminDialog::FieldChanged(int column, const std::wstring& value) {
   if (row >= 0) vx::ListView(Item(IDC_T_LIST)).SetCellText(row, column, value);
 }
 
+// Sorted by rewriting the rows: the list view's own sort by callback hands out
+// positions that some implementations move while sorting.
 void TerminDialog::Sort() {
-  std::pair<HWND, int> param{Item(IDC_T_LIST), sortColumn_};
-  ::SendMessageW(param.first, LVM_SORTITEMSEX, reinterpret_cast<WPARAM>(&param),
-                 reinterpret_cast<LPARAM>(&CompareRows));
+  vx::ListView list(Item(IDC_T_LIST));
+  struct Row {
+    std::vector<std::wstring> cells;
+    LPARAM data;
+    bool selected;
+  };
+  std::vector<Row> rows;
+  for (int r = 0; r < list.Count(); ++r)
+    rows.push_back({{list.CellText(r, kColDay), list.CellText(r, kColTime), list.CellText(r, kColText)},
+                    list.Data(r),
+                    list.IsSelected(r)});
+  const int col = sortColumn_;
+  std::stable_sort(rows.begin(), rows.end(), [col](const Row& a, const Row& b) {
+    return ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.cells[col].c_str(), -1,
+                            b.cells[col].c_str(), -1) == CSTR_LESS_THAN;
+  });
+  vx::RedrawOff quiet(list.Handle());
+  filling_ = true;
+  list.Clear();
+  for (const Row& r : rows) {
+    const int i = list.AddRow(r.cells, r.data);
+    if (r.selected) list.SetSelected(i, true);
+  }
+  filling_ = false;
 }
 
 void TerminDialog::Add() {
@@ -181,7 +198,7 @@ BOOL TerminDialog::OnNotify(NMHDR* hdr) {
   }
   if (hdr->code == LVN_ITEMCHANGED) {
     auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);
-    if ((nm->uChanged & LVIF_STATE) && (nm->uNewState & LVIS_SELECTED) &&
+    if (!filling_ && (nm->uChanged & LVIF_STATE) && (nm->uNewState & LVIS_SELECTED) &&
         !(nm->uOldState & LVIS_SELECTED))
       CopyRowToFields(nm->iItem);
     return TRUE;
