@@ -42,7 +42,10 @@ vx_wine_env() {
 # folders, and with "headless" the null graphics driver.
 vx_prefix() {
   local prefix="$1" mode="${2:-headless}"
-  [ -f "$prefix/.vx-ready" ] && return 0
+  if [ -f "$prefix/.vx-ready" ]; then
+    [ "$mode" = headless ] && vx_sandbox_drive "$prefix"
+    return 0
+  fi
   mkdir -p "$(dirname "$prefix")"
   (
     flock 9
@@ -73,6 +76,27 @@ vx_prefix() {
     wineserver -w
     touch "$prefix/.vx-ready"
   ) 9>"$prefix.lock"
+  [ "$mode" = headless ] && vx_sandbox_drive "$prefix"
+  return 0
+}
+
+# Drive X: of the test prefix is an empty folder of the build tree that tests
+# may fill and lose: proving that no disguised path deletes a whole drive needs a
+# drive whose loss costs nothing. A network drive, like Y:, so that scans of the
+# fixed drives never walk it.
+vx_sandbox_drive() {
+  local prefix="$1"
+  # A test that failed may have taken the folder itself with the drive's root.
+  mkdir -p "$VX_BUILD/sandbox-drive"
+  [ -f "$prefix/.vx-sandbox-drive" ] && [ -L "$prefix/dosdevices/x:" ] && return 0
+  (
+    flock 9
+    [ -f "$prefix/.vx-sandbox-drive" ] && [ -L "$prefix/dosdevices/x:" ] && exit 0
+    ln -sfn "$VX_BUILD/sandbox-drive" "$prefix/dosdevices/x:"
+    vx_wine_env "$prefix"
+    wine reg add 'HKLM\Software\Wine\Drives' /v 'x:' /d network /f >/dev/null 2>&1
+    touch "$prefix/.vx-sandbox-drive"
+  ) 9>"$prefix.drive.lock"
 }
 
 # Keeps one persistent wineserver for the prefix, so that each start costs ~0.1 s.
