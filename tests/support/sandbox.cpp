@@ -29,6 +29,7 @@ void MakeDirs(const std::wstring& path) {
 namespace {
 // Everything below dir ("X:\\" or a folder without trailing backslash).
 void RemoveContents(const std::wstring& dir) {
+  if (dir.empty()) return;
   const std::wstring prefix = dir.back() == L'\\' ? dir : dir + L"\\";
   WIN32_FIND_DATAW fd;
   HANDLE h = ::FindFirstFileW((prefix + L"*").c_str(), &fd);

@@ -471,6 +471,10 @@ ZipResult ZipExtract(const std::wstring& archive, const std::wstring& destinatio
       return ZipResult::Fail(ZipError::kUnsafeName, L"Unzulässiger Pfad im Archiv: " + Quoted(e.name) +
                                                          L"\r\nDas Archiv " + archive +
                                                          L" wird nicht entpackt.");
+  if (const size_t c = FindCollidingEntry(entries); c != static_cast<size_t>(-1))
+    return ZipResult::Fail(ZipError::kUnsafeName, L"Doppelter Name im Archiv: " +
+                                                      Quoted(entries[c].name) + L"\r\nDas Archiv " +
+                                                      archive + L" wird nicht entpackt.");
   std::vector<const ZipEntry*> chosen;
   for (const auto& e : entries)
     if (ZipPatternMatches(pattern, e.name)) chosen.push_back(&e);

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+
+#include "common/pathname.h"
+#include "common/text.h"
 
 namespace vx {
 
@@ -228,10 +232,34 @@ bool IsSafeEntryName(std::wstring_view name) {
     if (part.empty()) return false;
     if (part.find_first_not_of(L". ") == std::wstring_view::npos) return false;
     for (wchar_t c : part)
-      if (c < 0x20 || c == L':') return false;
+      if (c < 0x20 || c == L':' || c == L'*' || c == L'?' || c == L'"' || c == L'<' || c == L'>' ||
+          c == L'|')
+        return false;
+    if (IsDeviceName(part)) return false;
     start = end + 1;
   }
   return true;
+}
+
+size_t FindCollidingEntry(const std::vector<ZipEntry>& entries) {
+  std::set<std::wstring> seen;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    // The name as the file system will take it: "\" as "/", trailing dots and
+    // blanks of each component dropped, case folded.
+    std::wstring key, part;
+    const std::wstring& name = entries[i].name;
+    for (size_t k = 0; k <= name.size(); ++k) {
+      if (k == name.size() || name[k] == L'/' || name[k] == L'\\') {
+        while (!part.empty() && (part.back() == L'.' || part.back() == L' ')) part.pop_back();
+        if (!part.empty()) key += (key.empty() ? L"" : L"/") + part;
+        part.clear();
+      } else {
+        part.push_back(name[k]);
+      }
+    }
+    if (!seen.insert(Upper(key)).second) return i;
+  }
+  return static_cast<size_t>(-1);
 }
 
 // ---- memory implementations --------------------------------------------------------------
