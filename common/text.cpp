@@ -77,8 +77,14 @@ long long LeadingInteger(std::wstring_view s) {
   while (i < s.size() && (s[i] == L' ' || s[i] == L'\t')) ++i;
   bool neg = false;
   if (i < s.size() && (s[i] == L'-' || s[i] == L'+')) neg = s[i++] == L'-';
+  // Saturates at the largest value instead of overflowing (a result file's
+  // line number can hold any count of digits).
+  constexpr long long kMax = 9223372036854775807LL;
   long long v = 0;
-  for (; i < s.size() && s[i] >= L'0' && s[i] <= L'9'; ++i) v = v * 10 + (s[i] - L'0');
+  for (; i < s.size() && s[i] >= L'0' && s[i] <= L'9'; ++i) {
+    const int d = s[i] - L'0';
+    v = v > (kMax - d) / 10 ? kMax : v * 10 + d;
+  }
   return neg ? -v : v;
 }
 

@@ -187,6 +187,29 @@ TEST_F(ActionLogTest, NewRunStartsWithADateLineAndANewSessionNumber) {
   EXPECT_EQ(LogBytes(), DateLine() + "SN=Sitzung (1)\r\n" + run + DateLine() + "SN=Sitzung (2)\r\n" + run);
 }
 
+TEST_F(ActionLogTest, SessionNumbersStopAtTheLargestAndNeverTurnNegative) {
+  struct Case {
+    const wchar_t* stored;
+    const char* line;
+    int after;
+  } cases[] = {
+      {L"2147483646", "SN=S (2147483647)\r\n", 2147483647},
+      {L"2147483647", "SN=S (2147483647)\r\n", 2147483647},
+      {L"99999999999999999999", "SN=S (2147483647)\r\n", 2147483647},
+      {L"-7", "SN=S (1)\r\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ::DeleteFileW(g_sys.LogFile.c_str());
+    ResetLogSession();
+    WriteIniString(g_sys.SettingsFile, L"Varnix", L"SessionNr", c.stored);
+    g_logSession.SessionName = L"S";
+    ASSERT_TRUE(WriteLog(L"AC", {L"Duplikate löschen"}));
+    EXPECT_EQ(LogBytes(), DateLine() + c.line + "AC=Duplikate l\xF6schen\r\n");
+    EXPECT_EQ(SessionNr(), c.after);
+  }
+}
+
 TEST_F(ActionLogTest, UnnamedWorkWithoutConfirmationWritesNoSessionLine) {
   ASSERT_TRUE(WriteLog(L"FD", {L"C:\\a.txt", 1, 4096, L"", L"", 0, 0}));
   ASSERT_TRUE(WriteLog(L"IE", {L"WIN.INI", L"windows", L"run", L""}));
