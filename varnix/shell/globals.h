@@ -3,6 +3,7 @@
 // LoadSettings, LoadExclusionList); every other module reads them from here and
 // nothing asks the platform for the Windows directory or a shell folder behind
 // their back. Tests fill them with a sandbox (tests/support/sandbox.h).
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct RunState {
 
 // Section [Varnix] of Varnix.INI (LoadSettings / SaveSettings).
 struct Settings {
+  // Keys whose text could not be read, with the text of the default used in
+  // their place: the file keeps what it holds unless the value is changed.
+  std::map<std::wstring, std::wstring> Unreadable;
   std::wstring BackupPath;  // always ends in "\"
   int ZIPBackup = -1;
   std::wstring ArchivPath;  // always ends in "\"
