@@ -68,7 +68,7 @@ PathNameFault CheckPathName(std::wstring_view raw) {
   }
   if (unc) {
     // "\\server\share" at least, both names present.
-    const std::wstring_view rest = path.substr(2);
+    const std::wstring_view rest = std::wstring_view(path).substr(2);
     const size_t sep = rest.find_first_of(L"\\/");
     if (sep == 0 || sep == std::wstring_view::npos || sep + 1 >= rest.size() ||
         IsSeparator(rest[sep + 1]))
