@@ -6,7 +6,7 @@ VX_BUILD="${VX_BUILD:-$VX_REPO/build}"
 
 VX_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest
              libz-mingw-w64-dev xvfb x11-apps imagemagick unzip zip 7zip python3
-             xdotool)
+             xdotool g++ zlib1g-dev clang libclang-rt-14-dev)
 
 vx_sudo() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -27,6 +27,15 @@ vx_configure_and_build() {
   cmake -S "$VX_REPO" -B "$VX_BUILD" -DCMAKE_TOOLCHAIN_FILE="$VX_REPO/cmake/mingw-w64.cmake" \
         -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$VX_BUILD" -j"$(nproc)" ${1:+--target "$@"} -- --no-print-directory
+}
+
+# The portable format code and its unit tests built with the host compiler
+# under AddressSanitizer and UndefinedBehaviorSanitizer (tests/native), run.
+vx_native_tests() {
+  local out="$VX_BUILD/native"
+  cmake -S "$VX_REPO/tests/native" -B "$out" -DCMAKE_CXX_COMPILER=g++ >/dev/null
+  cmake --build "$out" -j"$(nproc)" -- --no-print-directory >/dev/null
+  (cd "$out" && ctest --output-on-failure)
 }
 
 vx_wine_env() {

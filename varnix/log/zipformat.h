@@ -116,6 +116,13 @@ struct ZipEntryInfo {
 // let one entry overwrite another; npos when there is none.
 size_t FindCollidingEntry(const std::vector<ZipEntry>& entries);
 
+// The item list of ZipAdd split into paths: one path, or several each in
+// double quotes and separated by blanks.
+std::vector<std::wstring> SplitZipItems(std::wstring_view items);
+// DOS-style match of an entry name ("/"-separated) against a pattern with "*" and
+// "?", ignoring case; "", "*" and "*.*" match every entry.
+bool ZipPatternMatches(std::wstring_view pattern, std::wstring_view entryName);
+
 // ---- byte interfaces ------------------------------------------------------------
 
 // Output of the writer. Seek is used to patch a local header once the data is

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "varnix/shell/fieldsep.h"
+
 namespace vx {
 
 // Fixed at start-up. Paths carry no trailing backslash unless stated.
@@ -76,7 +78,6 @@ struct ScriptScanSettings {
   std::wstring Template;
 };
 
-inline constexpr wchar_t kLogFieldSeparator = L'\u00FF';  // the character with code 255
 
 extern ProcessValues g_sys;
 extern RunState g_run;
