@@ -22,7 +22,8 @@ std::wstring TrimWhite(std::wstring_view s);  // space, tab, CR, LF
 std::wstring Utf8ToWide(std::string_view s);
 std::string WideToUtf8(std::wstring_view s);
 
-// Leading decimal integer as a profile read takes it ("12abc" -> 12, "x" -> 0).
+// Leading decimal integer as a profile read takes it ("12abc" -> 12, "x" -> 0);
+// more digits than 64 bits hold give the largest (smallest) value.
 long long LeadingInteger(std::wstring_view s);
 
 }  // namespace vx

@@ -20,6 +20,10 @@ TEST(Text, TrimAndLeadingInteger) {
   EXPECT_EQ(LeadingInteger(L"12abc"), 12);
   EXPECT_EQ(LeadingInteger(L"-1"), -1);
   EXPECT_EQ(LeadingInteger(L"x"), 0);
+  // More digits than 64 bits hold saturate instead of overflowing.
+  EXPECT_EQ(LeadingInteger(L"9223372036854775807"), 9223372036854775807LL);
+  EXPECT_EQ(LeadingInteger(L"99999999999999999999"), 9223372036854775807LL);
+  EXPECT_EQ(LeadingInteger(L"-123456789012345678901234567890x"), -9223372036854775807LL);
 }
 
 }  // namespace

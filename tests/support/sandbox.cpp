@@ -26,22 +26,30 @@ void MakeDirs(const std::wstring& path) {
     if (i == path.size() || path[i] == L'\\') ::CreateDirectoryW(path.substr(0, i).c_str(), nullptr);
 }
 
-bool RemoveTree(const std::wstring& path) {
+namespace {
+// Everything below dir ("X:\\" or a folder without trailing backslash).
+void RemoveContents(const std::wstring& dir) {
+  if (dir.empty()) return;
+  const std::wstring prefix = dir.back() == L'\\' ? dir : dir + L"\\";
   WIN32_FIND_DATAW fd;
-  HANDLE h = ::FindFirstFileW((path + L"\\*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      std::wstring n = fd.cFileName;
-      if (n == L"." || n == L"..") continue;
-      std::wstring p = path + L"\\" + n;
-      ::SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(p);
-      else
-        ::DeleteFileW(p.c_str());
-    } while (::FindNextFileW(h, &fd));
-    ::FindClose(h);
-  }
+  HANDLE h = ::FindFirstFileW((prefix + L"*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    std::wstring n = fd.cFileName;
+    if (n == L"." || n == L"..") continue;
+    std::wstring p = prefix + n;
+    ::SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      RemoveTree(p);
+    else
+      ::DeleteFileW(p.c_str());
+  } while (::FindNextFileW(h, &fd));
+  ::FindClose(h);
+}
+}  // namespace
+
+bool RemoveTree(const std::wstring& path) {
+  RemoveContents(path);
   ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   return ::RemoveDirectoryW(path.c_str()) != FALSE;
 }
@@ -135,6 +143,33 @@ std::string ReadFileBytes(const std::wstring& path) {
   while (::ReadFile(h, buf, sizeof buf, &r, nullptr) && r) out.append(buf, r);
   ::CloseHandle(h);
   return out;
+}
+
+SandboxDrive::SandboxDrive() {
+  if (RunningUnderWine()) {
+    if (::GetDriveTypeW(L"X:\\") != DRIVE_NO_ROOT_DIR) root_ = L"X:\\";
+  } else {
+    folder_ = std::make_unique<TempDir>();
+    for (wchar_t c = L'Q'; c <= L'W' && root_.empty(); ++c) {
+      const std::wstring letter{c, L':'};
+      if (::GetDriveTypeW((letter + L"\\").c_str()) != DRIVE_NO_ROOT_DIR) continue;
+      if (::DefineDosDeviceW(0, letter.c_str(), folder_->Path().c_str())) {
+        defined_ = letter;
+        root_ = letter + L"\\";
+      }
+    }
+  }
+  Clear();
+}
+
+SandboxDrive::~SandboxDrive() {
+  Clear();
+  if (!defined_.empty())
+    ::DefineDosDeviceW(DDD_REMOVE_DEFINITION, defined_.c_str(), folder_->Path().c_str());
+}
+
+void SandboxDrive::Clear() const {
+  if (!root_.empty()) RemoveContents(root_);
 }
 
 bool RunningUnderWine() {

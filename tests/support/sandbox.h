@@ -57,6 +57,27 @@ class Sandbox {
   Settings savedSettings_;
 };
 
+// A drive letter whose root is a scratch folder, emptied before and after: for
+// tests that a whole drive is never deleted. Under Wine the test prefix maps X:
+// to such a folder (tools/lib/common.sh); on Windows a free letter is defined
+// for a temporary folder. Ok() is false when there is none.
+class SandboxDrive {
+ public:
+  SandboxDrive();
+  ~SandboxDrive();
+  SandboxDrive(const SandboxDrive&) = delete;
+  SandboxDrive& operator=(const SandboxDrive&) = delete;
+  bool Ok() const { return !root_.empty(); }
+  const std::wstring& Root() const { return root_; }  // "X:\"
+  std::wstring operator/(std::wstring_view name) const { return root_ + std::wstring(name); }
+  void Clear() const;  // removes everything below the root
+
+ private:
+  std::wstring root_;
+  std::wstring defined_;  // the letter defined on Windows ("Q:"), empty under Wine
+  std::unique_ptr<TempDir> folder_;
+};
+
 // File helpers for fixtures.
 void WriteFileBytes(const std::wstring& path, std::string_view bytes);
 std::string ReadFileBytes(const std::wstring& path);

@@ -6,7 +6,7 @@ VX_BUILD="${VX_BUILD:-$VX_REPO/build}"
 
 VX_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest
              libz-mingw-w64-dev xvfb x11-apps imagemagick unzip zip 7zip python3
-             xdotool)
+             xdotool g++ zlib1g-dev clang libclang-rt-14-dev)
 
 vx_sudo() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -29,6 +29,15 @@ vx_configure_and_build() {
   cmake --build "$VX_BUILD" -j"$(nproc)" ${1:+--target "$@"} -- --no-print-directory
 }
 
+# The portable format code and its unit tests built with the host compiler
+# under AddressSanitizer and UndefinedBehaviorSanitizer (tests/native), run.
+vx_native_tests() {
+  local out="$VX_BUILD/native"
+  cmake -S "$VX_REPO/tests/native" -B "$out" -DCMAKE_CXX_COMPILER=g++ >/dev/null
+  cmake --build "$out" -j"$(nproc)" -- --no-print-directory >/dev/null
+  (cd "$out" && ctest --output-on-failure)
+}
+
 vx_wine_env() {
   export WINEPREFIX="$1"
   export WINEDEBUG="${WINEDEBUG:--all}"
@@ -42,7 +51,10 @@ vx_wine_env() {
 # folders, and with "headless" the null graphics driver.
 vx_prefix() {
   local prefix="$1" mode="${2:-headless}"
-  [ -f "$prefix/.vx-ready" ] && return 0
+  if [ -f "$prefix/.vx-ready" ]; then
+    [ "$mode" = headless ] && vx_sandbox_drive "$prefix"
+    return 0
+  fi
   mkdir -p "$(dirname "$prefix")"
   (
     flock 9
@@ -73,6 +85,27 @@ vx_prefix() {
     wineserver -w
     touch "$prefix/.vx-ready"
   ) 9>"$prefix.lock"
+  [ "$mode" = headless ] && vx_sandbox_drive "$prefix"
+  return 0
+}
+
+# Drive X: of the test prefix is an empty folder of the build tree that tests
+# may fill and lose: proving that no disguised path deletes a whole drive needs a
+# drive whose loss costs nothing. A network drive, like Y:, so that scans of the
+# fixed drives never walk it.
+vx_sandbox_drive() {
+  local prefix="$1"
+  # A test that failed may have taken the folder itself with the drive's root.
+  mkdir -p "$VX_BUILD/sandbox-drive"
+  [ -f "$prefix/.vx-sandbox-drive" ] && [ -L "$prefix/dosdevices/x:" ] && return 0
+  (
+    flock 9
+    [ -f "$prefix/.vx-sandbox-drive" ] && [ -L "$prefix/dosdevices/x:" ] && exit 0
+    ln -sfn "$VX_BUILD/sandbox-drive" "$prefix/dosdevices/x:"
+    vx_wine_env "$prefix"
+    wine reg add 'HKLM\Software\Wine\Drives' /v 'x:' /d network /f >/dev/null 2>&1
+    touch "$prefix/.vx-sandbox-drive"
+  ) 9>"$prefix.drive.lock"
 }
 
 # Keeps one persistent wineserver for the prefix, so that each start costs ~0.1 s.

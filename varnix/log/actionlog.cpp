@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "common/profile.h"
+#include "common/text.h"
 #include "common/unique.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/paths.h"
@@ -29,6 +31,15 @@ struct PendingAppend {
   int sessionNumber = 0;
 };
 
+// The number after the one stored: counting stops at the largest number the
+// key holds (an overflow would give the next session a negative number), and
+// a damaged negative value starts again at 1.
+int NextSessionNumber(long long stored) {
+  if (stored < 0) return 1;
+  if (stored >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  return static_cast<int>(stored + 1);
+}
+
 std::optional<PendingAppend> PrepareAppend(std::wstring_view code,
                                            std::span<const LogField> fields) {
   const LogSession& s = g_logSession;
@@ -40,7 +51,8 @@ std::optional<PendingAppend> PrepareAppend(std::wstring_view code,
     p.writesDate = true;
   }
   if (s.SessionName != s.LastSessionName) {
-    p.sessionNumber = ReadIniInt(g_sys.SettingsFile, kSection, kSessionKey, 0) + 1;
+    p.sessionNumber = NextSessionNumber(
+        LeadingInteger(ReadIniString(g_sys.SettingsFile, kSection, kSessionKey, L"0")));
     auto line =
         EncodeLogLine(L"SN=" + s.SessionName + L" (" + std::to_wstring(p.sessionNumber) + L")");
     if (!line) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "varnix/log/actionlog.h"
 #include "varnix/log/backupstore.h"
 #include "varnix/log/bilanz.h"
+#include "varnix/log/pathguard.h"
 #include "varnix/log/regsave.h"
 #include "varnix/log/zipfiles.h"
 #include "varnix/shell/fsquery.h"
@@ -36,14 +38,6 @@ std::wstring WithoutTrailingBackslashes(std::wstring_view path) {
   std::wstring p(path);
   while (!p.empty() && p.back() == L'\\') p.pop_back();
   return p;
-}
-
-// The path with every existing component in its long form: a record must name
-// the item as it will be re-created, and an archive stores the long name.
-std::wstring LongPath(const std::wstring& path) {
-  wchar_t buf[MAX_PATH * 4];
-  DWORD n = ::GetLongPathNameW(path.c_str(), buf, MAX_PATH * 4);
-  return n > 0 && n < MAX_PATH * 4 ? std::wstring(buf, n) : path;
 }
 
 // The name the file system gives the entry (its case as stored).
@@ -165,6 +159,36 @@ ShellResult RunShellOperation(UINT func, const std::wstring& from, const std::ws
 
 // ---- file backups --------------------------------------------------------------------
 
+std::function<void(const std::wstring&)> g_copyBackupHook;
+
+// Same bytes in both files (a copy is checked by content, not by its length).
+bool SameFileContent(const std::wstring& a, const std::wstring& b) {
+  UniqueFile fa(::CreateFileW(a.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  UniqueFile fb(::CreateFileW(b.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!fa || !fb) return false;
+  std::vector<char> ba(1 << 16), bb(1 << 16);
+  for (;;) {
+    DWORD na = 0, nb = 0;
+    if (!::ReadFile(fa.Get(), ba.data(), static_cast<DWORD>(ba.size()), &na, nullptr) ||
+        !::ReadFile(fb.Get(), bb.data(), static_cast<DWORD>(bb.size()), &nb, nullptr))
+      return false;
+    if (na != nb || std::memcmp(ba.data(), bb.data(), na) != 0) return false;
+    if (na == 0) return true;
+  }
+}
+
+// Every file of the tree has the same bytes below both roots.
+bool SameTreeContent(const std::wstring& original, const std::wstring& copy,
+                     const std::vector<TreeItem>& tree) {
+  for (const TreeItem& item : tree)
+    if (!item.isDirectory &&
+        !SameFileContent(original + L"\\" + item.path, copy + L"\\" + item.path))
+      return false;
+  return true;
+}
+
 struct Backup {
   std::wstring kind;  // FD: "Z" or "C"; PD: unused
   std::wstring path;
@@ -221,6 +245,7 @@ BackupOutcome BackUpFile(const std::wstring& path, std::int64_t size, std::int64
     return BackupOutcome::kNoRecord;
   // Never over an existing file: the name was free a moment ago and must still be.
   if (!::CopyFileW(path.c_str(), copy.c_str(), TRUE)) return BackupOutcome::kFailed;
+  if (g_copyBackupHook) g_copyBackupHook(copy);
   DWORD copied = ::GetFileAttributesW(copy.c_str());
   if (copied != INVALID_FILE_ATTRIBUTES &&
       (copied & kKeptAttributes) != (attributes & kKeptAttributes)) {
@@ -231,7 +256,8 @@ BackupOutcome BackUpFile(const std::wstring& path, std::int64_t size, std::int64
   std::int64_t copySize = 0, copyOccupied = 0;
   GetFileSizes(copy, copySize, copyOccupied);
   if (copied == INVALID_FILE_ATTRIBUTES || copySize != size ||
-      (copied & kKeptAttributes) != (attributes & kKeptAttributes)) {
+      (copied & kKeptAttributes) != (attributes & kKeptAttributes) ||
+      !SameFileContent(path, copy)) {
     ::SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
     ::DeleteFileW(copy.c_str());
     return BackupOutcome::kFailed;
@@ -294,8 +320,9 @@ BackupOutcome BackUpDir(const std::wstring& path, const DirUsage& usage,
   const PathUsage empty = MeasurePath(target);
   int rc = 0;
   if (filled) rc = ShellOp(FO_COPY, path + L"\\*.*", target, FOF_NOCONFIRMMKDIR, true);
+  if (g_copyBackupHook) g_copyBackupHook(target);
   auto copied = ListTree(target);
-  if (rc != 0 || !copied || !SameTree(*copied, tree)) {
+  if (rc != 0 || !copied || !SameTree(*copied, tree) || !SameTreeContent(path, target, tree)) {
     const PathUsage got = MeasurePath(target);
     RemoveOwnTree(target);
     if (rc == 0)
@@ -334,28 +361,30 @@ bool PutDirBack(const std::wstring& path, const Backup& b) {
   return ok;
 }
 
-// After trailing backslashes are gone a drive root is "C:" and "\" is empty.
-bool IsDriveRootOrEmpty(const std::wstring& path) { return path.size() < 3; }
-
-std::wstring FullPathOf(const std::wstring& path) {
-  wchar_t buf[MAX_PATH * 4];
-  DWORD n = ::GetFullPathNameW(path.c_str(), MAX_PATH * 4, buf, nullptr);
-  std::wstring full = n > 0 && n < MAX_PATH * 4 ? LongPath(std::wstring(buf, n)) : path;
-  return WithoutTrailingBackslashes(full) + L"\\";
+// Tells the user why nothing was deleted and keeps it in an ER record.
+void RefuseDeletion(std::wstring_view action, const std::wstring& reason) {
+  WriteErrorRecord(action, reason);
+  TheUi().Message(reason + L"\r\nEs wird nichts gelöscht.", L"Löschen verweigert",
+                  MsgIcon::Exclamation);
 }
 
-// Would deleting dir take the program directory (the log, Backup.INI,
-// RegSave.INI) or the backup directory with it? Then every backup kept there,
-// this one included, would go too.
-bool HoldsTheBackupStore(const std::wstring& dir) {
-  const std::wstring d = FullPathOf(dir);
-  return StartsWithNoCase(FullPathOf(g_sys.ProgramDir), d) ||
-         (!g_settings.BackupPath.empty() && StartsWithNoCase(FullPathOf(g_settings.BackupPath), d));
+// The program's own files (the program, its settings, the log, Backup.INI,
+// RegSave.INI) lie directly in the program directory.
+bool IsProgramFile(const std::wstring& canonicalFile) {
+  const GuardedPath program = CanonicalPath(g_sys.ProgramDir);
+  if (!program.Ok()) return false;
+  std::wstring dir, name;
+  SplitPath(canonicalFile, dir, name);
+  return EqualsNoCase(WithoutTrailingBackslashes(dir), program.path);
 }
 
 }  // namespace
 
 // ---- shared helpers -------------------------------------------------------------------
+
+void SetCopyBackupHook(std::function<void(const std::wstring&)> hook) {
+  g_copyBackupHook = std::move(hook);
+}
 
 std::wstring LoggableText(std::wstring_view text) {
   std::wstring out(text);
@@ -435,6 +464,15 @@ int ShellOp(int mode, std::wstring_view from, std::wstring_view to, unsigned fla
   if (mode < FO_MOVE || mode > FO_DELETE) return -1;
   const std::wstring src = WithoutTrailingBackslashes(from);
   const std::wstring dst = WithoutTrailingBackslashes(to);
+  if (mode == FO_DELETE) {
+    // The shell deletes patterns, lists and whole drives alike: only one
+    // canonical path that is no protected place gets there.
+    const GuardedPath g = DeletableDirectory(src);
+    if (!g.Ok()) {
+      RefuseDeletion(L"Verzeichnis löschen", g.refusal);
+      return ERROR_ACCESS_DENIED;
+    }
+  }
   PathUsage srcBefore, dstBefore;
   if (mode == FO_DELETE || mode == FO_MOVE) srcBefore = MeasurePath(src);
   if (mode == FO_COPY || mode == FO_MOVE) dstBefore = MeasurePath(dst);
@@ -490,10 +528,20 @@ int CopyDirTree(std::wstring_view source, std::wstring_view target) {
 // ---- files and directories ---------------------------------------------------------------
 
 bool DelFile(std::wstring_view pathView, std::wstring_view label, bool isBackup) {
-  const std::wstring path = LongPath(std::wstring(pathView));
+  const GuardedPath guarded = CanonicalPath(pathView);
+  if (!guarded.Ok()) {
+    RefuseDeletion(L"Datei löschen", guarded.refusal);
+    return false;
+  }
+  const std::wstring& path = guarded.path;
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
     return false;
+  if (label != L"-" && IsProgramFile(path)) {
+    RefuseDeletion(L"Datei löschen", L"Datei \"" + path +
+                                         L"\" gehört zum Programm selbst (Programmverzeichnis).");
+    return false;
+  }
   std::int64_t size = 0, occupied = 0;
   GetFileSizes(path, size, occupied);
 
@@ -555,18 +603,17 @@ bool DelFile(std::wstring_view pathView, std::wstring_view label, bool isBackup)
 }
 
 bool DelDir(std::wstring_view pathView, bool noBackup, bool isBackup) {
-  std::wstring path = WithoutTrailingBackslashes(pathView);
-  if (IsDriveRootOrEmpty(path)) return false;
+  // Canonical before any test: "D:\.", "D:\sub\.." and "\\?\D:\" are the root.
+  const GuardedPath guarded = DeletableDirectory(pathView);
+  if (!guarded.Ok()) {
+    RefuseDeletion(L"Verzeichnis löschen", guarded.refusal);
+    return false;
+  }
+  const std::wstring& path = guarded.path;
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
     return false;
-  path = LongPath(path);
   const std::wstring failed = L"Verzeichnis " + Quoted(path) + L" konnte nicht gelöscht werden!";
-  if (HoldsTheBackupStore(path)) {
-    WriteErrorRecord(L"Verzeichnis löschen",
-                     failed + L" (Es enthält das Programm- oder Sicherungsverzeichnis.)");
-    return false;
-  }
 
   const DirUsage usage = DirectoryUsage(path);
   const auto tree = ListTree(path);

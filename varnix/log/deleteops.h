@@ -59,13 +59,15 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace vx {
 
 // Deletes one file. label "-": no backup and no record (the file is removed and
-// booked only); any other label enables both. isBackup books the removal in the
+// booked only); any other label enables both, and is refused for the program's
+// own files (directly in the program directory). isBackup books the removal in the
 // backup counters (used when a backup file itself is removed). True when the
 // file is gone; false when it did not exist or was kept.
 //
@@ -76,9 +78,13 @@ namespace vx {
 // attributes are cleared only to delete it.
 bool DelFile(std::wstring_view path, std::wstring_view label, bool isBackup = false);
 
-// Deletes a directory tree. Never a drive root, and never a directory that holds
-// the program directory or the backup directory (the log and every backup would
-// go with it; ER is written). With DoBackUp on and noBackup false the tree is
+// Every path is checked and made canonical first (pathguard.h); refused text
+// and protected places are told to the user ("Löschen verweigert") and written
+// as ER, and nothing is deleted. Records name the canonical path.
+//
+// Deletes a directory tree. Never a protected place (pathguard.h: a drive root,
+// the Windows, system, program, profile, backup or archive directory, or a
+// folder that holds one of them). With DoBackUp on and noBackup false the tree is
 // packed into ZipBackupName(last component) (ZIPBackup on, at least one file,
 // more than 0 bytes; empty subdirectories are kept as entries) or copied to the
 // directory CopyBackupName(last component). If the shell's deletion fails
@@ -144,6 +150,11 @@ int ShellOp(int mode, std::wstring_view from, std::wstring_view to, unsigned fla
 int ShellMove(std::wstring_view from, std::wstring_view to, unsigned flags);
 // ShellOp(2, source + "\*.*", target, 512, session counters).
 int CopyDirTree(std::wstring_view source, std::wstring_view target);
+
+// For tests: called with the path of every copy backup (file or directory)
+// right after it was made and before it is checked, so that a test can damage
+// it there. An empty function: none.
+void SetCopyBackupHook(std::function<void(const std::wstring&)> hook);
 
 // ---- helpers shared with the undo engine -------------------------------------------
 

@@ -405,6 +405,33 @@ TEST_F(DeleteOps, ADirectoryHoldingTheLogOrTheBackupsIsKept) {
   EXPECT_TRUE(FileExists(g_sys.LogFile));
 }
 
+// A copy that has the length and attributes of the original but other bytes
+// is no backup: the item stays, the copy goes, ER says so.
+TEST_F(DeleteOps, ACopyIsCheckedByItsContent) {
+  g_settings.ZIPBackup = 0;
+  SetCopyBackupHook([](const std::wstring& copy) {
+    const DWORD a = ::GetFileAttributesW(copy.c_str());
+    const std::wstring file = (a & FILE_ATTRIBUTE_DIRECTORY) ? copy + L"\\b.txt" : copy;
+    std::string bytes = test::ReadFileBytes(file);
+    bytes[0] ^= 1;
+    test::WriteFileBytes(file, bytes);
+  });
+  const std::wstring file = File(L"a.txt", "Inhalt");
+  EXPECT_FALSE(DelFile(file, L""));
+  test::MakeDirs(data + L"\\Baum");
+  test::WriteFileBytes(data + L"\\Baum\\b.txt", "Inhalt");
+  EXPECT_FALSE(DelDir(data + L"\\Baum", false));
+  SetCopyBackupHook(nullptr);
+
+  EXPECT_EQ(test::ReadFileBytes(file), "Inhalt");
+  EXPECT_EQ(test::ReadFileBytes(data + L"\\Baum\\b.txt"), "Inhalt");
+  EXPECT_TRUE(BackupEntries().empty());
+  const std::vector<LogRecord> records = Records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].fields[0], L"Datei sichern");
+  EXPECT_EQ(records[1].fields[0], L"Verzeichnis sichern");
+}
+
 TEST_F(DeleteOps, ADirectoryThatCannotBeDeletedKeepsWhatItNeeds) {
   // A file held open: the shell deletes what it can around it. The shell's
   // failure is told through the Ui.

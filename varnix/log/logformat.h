@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "varnix/shell/globals.h"
+#include "varnix/shell/fieldsep.h"
 
 namespace vx {
 

@@ -265,6 +265,10 @@ std::optional<RegSaveBlock> FindRegSaveBlock(std::wstring_view fileText, std::ws
   const std::vector<std::wstring> lines = SplitRegSaveLines(fileText);
   size_t i = FindHeader(lines, name);
   if (i == std::wstring::npos || i + 2 >= lines.size()) return std::nullopt;
+  // A block of a header alone ends where the next header begins: that line is
+  // no root line of this block.
+  auto isHeader = [](const std::wstring& line) { return !line.empty() && line.front() == L'['; };
+  if (isHeader(lines[i + 1]) || isHeader(lines[i + 2])) return std::nullopt;
   RegSaveBlock block;
   block.name = lines[i].substr(1, lines[i].size() - 2);
   block.root = lines[i + 1];

@@ -160,6 +160,10 @@ TEST(RegSaveFormat, ReaderSkipsWhatItDoesNotKnow) {
   // A header as the last line, or no key line, is no block.
   EXPECT_FALSE(FindRegSaveBlock(L"[HCU\\A]\r\n", L"HCU\\A"));
   EXPECT_FALSE(FindRegSaveBlock(L"[HCU\\A]\r\nHCU\r\n/x\tTy\r\n", L"HCU\\A"));
+  // A header alone, followed by the next block: that block's lines are not its own.
+  EXPECT_FALSE(FindRegSaveBlock(L"[HCU\\A]\r\n[HCU\\B]\r\n=Software\\B\r\n/x\tTy\r\n-\r\n",
+                                L"HCU\\A"));
+  EXPECT_FALSE(FindRegSaveBlock(L"[HCU\\A]\r\nHCU\r\n[HCU\\B]\r\nHCU\r\n=B\r\n-\r\n", L"HCU\\A"));
 }
 
 TEST(RegSaveFormat, NamesThatCannotBeWrittenAsTheyAreRefuseTheBlock) {

@@ -14,6 +14,7 @@
 #include "varnix/log/backupstore.h"
 #include "varnix/log/bilanz.h"
 #include "varnix/log/deleteops.h"
+#include "varnix/log/pathguard.h"
 #include "varnix/log/regsave.h"
 #include "varnix/log/zipfiles.h"
 #include "varnix/shell/fsquery.h"
@@ -193,7 +194,10 @@ bool AskReplace(const std::wstring& question) {
 }
 
 // Files that a restore replaces, each kept under a free name beside it until
-// the restore is done: then they are deleted (restored) or put back (failed).
+// the restore is done. Restored: each goes into the backup store as a copy with
+// an FD record of its own (Lines()), so that replacing it can be undone too;
+// where the store cannot take it, it stays beside the restored file under its
+// aside name (an ER line says so). Failed: each is put back.
 class ReplacedFiles {
  public:
   ReplacedFiles() = default;
@@ -215,10 +219,11 @@ class ReplacedFiles {
   void Finish(bool restored) {
     for (const Kept& k : kept_) {
       if (restored) {
-        std::int64_t size = 0, occupied = 0;
-        GetFileSizes(k.aside, size, occupied);
-        ::SetFileAttributesW(k.aside.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (::DeleteFileW(k.aside.c_str())) AddBilanz(k.path, -size, -occupied, false);
+        if (!IntoBackupStore(k))
+          lines_.push_back(std::wstring(L"ER=") + kRestoreAction + kLogFieldSeparator +
+                           LoggableText(L"Die ersetzte Datei " + Quoted(k.path) +
+                                        L" konnte nicht gesichert werden; sie liegt unter " +
+                                        Quoted(k.aside) + L"."));
       } else if (Attributes(k.path) == INVALID_FILE_ATTRIBUTES) {
         ::MoveFileW(k.aside.c_str(), k.path.c_str());
       }
@@ -228,11 +233,34 @@ class ReplacedFiles {
     kept_.clear();
   }
 
+  // The records of the files put into the backup store, for the log's lines.
+  std::vector<std::wstring> TakeLines() { return std::move(lines_); }
+
  private:
   struct Kept {
     std::wstring path, aside;
   };
+
+  bool IntoBackupStore(const Kept& k) {
+    std::int64_t size = 0, occupied = 0;
+    GetFileSizes(k.aside, size, occupied);
+    if (!CheckBackupDir()) return false;
+    const std::wstring copy = CopyBackupName(FileNamePart(k.path));
+    if (copy.empty()) return false;
+    const std::vector<LogField> fields{k.path, size, occupied, L"C", copy, size, occupied};
+    if (!EncodeLogRecord(L"FD", fields)) return false;
+    if (!::MoveFileW(k.aside.c_str(), copy.c_str())) return false;
+    std::int64_t copySize = 0, copyOccupied = 0;
+    GetFileSizes(copy, copySize, copyOccupied);
+    AddBilanz(k.path, -size, -occupied, false);
+    AddBilanz(copy, copySize, copyOccupied, true);
+    const std::vector<LogField> record{k.path, size, occupied, L"C", copy, copySize, copyOccupied};
+    lines_.push_back(FormatLogRecord(L"FD", record));
+    return true;
+  }
+
   std::vector<Kept> kept_;
+  std::vector<std::wstring> lines_;
 };
 
 // ---- restoring one record ---------------------------------------------------------------
@@ -246,20 +274,49 @@ enum class Status {
 struct Outcome {
   Status status = Status::kNothing;
   std::wstring error;
+  std::vector<std::wstring> lines;  // records the restore adds (replaced files)
 };
-Outcome Restored() { return {Status::kRestored, {}}; }
-Outcome Nothing() { return {Status::kNothing, {}}; }
-Outcome Kept() { return {Status::kKept, {}}; }
-Outcome Failed(std::wstring error) { return {Status::kFailed, std::move(error)}; }
+Outcome Restored() { return {Status::kRestored, {}, {}}; }
+Outcome Nothing() { return {Status::kNothing, {}, {}}; }
+Outcome Kept() { return {Status::kKept, {}, {}}; }
+Outcome Failed(std::wstring error) { return {Status::kFailed, std::move(error), {}}; }
+Outcome WithLines(Outcome o, ReplacedFiles& replaced) {
+  o.lines = replaced.TakeLines();
+  return o;
+}
 
 std::wstring BackupMissing(const std::wstring& backup) {
   return L"Sicherung " + Quoted(backup) + L" nicht vorhanden!";
 }
 
+// A record is acted on only through checked paths (pathguard.h): the target
+// as the plain canonical path a deletion writes, the backup inside the backup
+// store. A record that fails stays as it is, with an ER line saying why.
+constexpr wchar_t kRecordKept[] = L" Der Eintrag bleibt unverändert.";
+
+GuardedPath TargetOfRecord(const std::wstring& text) {
+  GuardedPath g = PlainRecordPath(text);
+  if (!g.Ok()) g.refusal += kRecordKept;
+  return g;
+}
+
+GuardedPath BackupOfRecord(const std::wstring& text) {
+  GuardedPath g = CanonicalPath(text);
+  if (g.Ok() && !IsInBackupStore(g.path))
+    g = {{}, L"Die Sicherung " + Quoted(g.path) +
+                 L" liegt nicht im Sicherungs- oder Archivverzeichnis."};
+  if (!g.Ok()) g.refusal += kRecordKept;
+  return g;
+}
+
 Outcome RestoreFile(const LogRecord& r) {
-  const std::wstring& target = Field(r, 1);
-  const std::wstring& backup = Field(r, 5);
-  if (backup.empty()) return Nothing();
+  if (Field(r, 5).empty()) return Nothing();
+  const GuardedPath checkedTarget = TargetOfRecord(Field(r, 1));
+  if (!checkedTarget.Ok()) return Failed(checkedTarget.refusal);
+  const GuardedPath checkedBackup = BackupOfRecord(Field(r, 5));
+  if (!checkedBackup.Ok()) return Failed(checkedBackup.refusal);
+  const std::wstring& target = checkedTarget.path;
+  const std::wstring& backup = checkedBackup.path;
   if (!IsFile(backup)) return Failed(BackupMissing(backup));
   if (IsDir(target)) return Failed(ErrorText(ERROR_ALREADY_EXISTS) + L" (" + target + L")");
 
@@ -295,7 +352,7 @@ Outcome RestoreFile(const LogRecord& r) {
   }
   replaced.Finish(ok);
   CheckBackupEmpty(backup);
-  return ok ? Restored() : Failed(error);
+  return WithLines(ok ? Restored() : Failed(error), replaced);
 }
 
 // Removes a directory of the backup store when it is empty, booked as freed
@@ -313,10 +370,13 @@ std::wstring EntryPath(const std::wstring& dir, std::wstring name) {
   return dir + L"\\" + name;
 }
 
-// Moves the contents of a backup copy into a directory that exists: folders
-// present on both sides are merged level by level, everything else is moved to
-// its place, which is free (files that were there have been put aside). The
-// shell is not asked to merge: whether it does differs between platforms.
+// Moves the contents of a backup copy into a directory that exists, one file
+// at a time: folders are made (or merged with the ones present) level by level,
+// every file is moved to its place, which is free (files that were there have
+// been put aside). The shell is never given a pattern or a folder to move:
+// whether it merges differs between platforms, and Wine's shell fails to move
+// "<copy>\*.*" when it matches two or more files ("Vorgang durch Benutzer
+// abgebrochen").
 int MoveInto(const std::wstring& from, const std::wstring& to) {
   std::vector<std::pair<std::wstring, bool>> entries;  // name, is a directory
   {
@@ -333,9 +393,16 @@ int MoveInto(const std::wstring& from, const std::wstring& to) {
     const std::wstring source = from + L"\\" + name;
     const std::wstring dest = to + L"\\" + name;
     int rc = 0;
-    if (isDir && IsDir(dest)) {
+    if (isDir) {
+      const DWORD attributes = Attributes(source);
+      if (!IsDir(dest) && !::CreateDirectoryW(dest.c_str(), nullptr))
+        return static_cast<int>(::GetLastError());
       rc = MoveInto(source, dest);
-      if (rc == 0) ::RemoveDirectoryW(source.c_str());
+      if (rc == 0) {
+        ::SetFileAttributesW(source.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::RemoveDirectoryW(source.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesW(dest.c_str(), attributes);
+      }
     } else {
       rc = ShellOp(kShellMove, source, dest, kNoConfirmMkDir, false);
     }
@@ -345,9 +412,16 @@ int MoveInto(const std::wstring& from, const std::wstring& to) {
 }
 
 Outcome RestoreDir(const LogRecord& r) {
-  const std::wstring target = WithoutTrailingBackslashes(Field(r, 1));
-  const std::wstring& backup = Field(r, 5);
-  if (backup.empty()) return Nothing();
+  if (Field(r, 5).empty()) return Nothing();
+  const GuardedPath checkedTarget = TargetOfRecord(Field(r, 1));
+  if (!checkedTarget.Ok()) return Failed(checkedTarget.refusal);
+  // No deletion ever recorded a protected place: such a record was made by hand.
+  if (IsProtectedPlace(checkedTarget.path))
+    return Failed(ProtectedPlaceText(checkedTarget.path) + kRecordKept);
+  const GuardedPath checkedBackup = BackupOfRecord(Field(r, 5));
+  if (!checkedBackup.Ok()) return Failed(checkedBackup.refusal);
+  const std::wstring& target = checkedTarget.path;
+  const std::wstring& backup = checkedBackup.path;
   const bool zipped = EndsWithNoCase(backup, L".zip") && IsFile(backup);
   if (!zipped && !IsDir(backup)) return Failed(BackupMissing(backup));
   if (target.size() < 3 || IsFile(target))
@@ -405,12 +479,10 @@ Outcome RestoreDir(const LogRecord& r) {
     CheckBackupEmpty(backup);
   } else {
     int rc = 0;
-    if (existed)
-      rc = MoveInto(backup, target);
-    else if (!MakeDirChain(target))
+    if (!existed && !MakeDirChain(target))
       rc = static_cast<int>(::GetLastError());
-    else if (DirHasEntries(backup))
-      rc = ShellOp(kShellMove, backup + L"\\*.*", target, kNoConfirmMkDir, false);
+    else
+      rc = MoveInto(backup, target);
     // Entries the shell left behind keep the backup (and the record) alive.
     ok = rc == 0 && !DirHasEntries(backup);
     if (!ok) {
@@ -424,10 +496,14 @@ Outcome RestoreDir(const LogRecord& r) {
     RemoveEmptyBackupDir(WithoutTrailingBackslashes(backup));
     CheckBackupEmpty(WithoutTrailingBackslashes(backup));
   }
-  return ok ? Restored() : Failed(error);
+  return WithLines(ok ? Restored() : Failed(error), replaced);
 }
 
 Outcome RestoreIniEntry(const LogRecord& r) {
+  if (!EqualsNoCase(Field(r, 1), L"WIN.INI")) {
+    const GuardedPath checked = TargetOfRecord(Field(r, 1));
+    if (!checked.Ok()) return Failed(checked.refusal);
+  }
   const std::wstring file = IniFileOfRecord(Field(r, 1));
   const std::wstring& section = Field(r, 2);
   const std::wstring& key = Field(r, 3);
@@ -445,6 +521,8 @@ Outcome RestoreIniEntry(const LogRecord& r) {
 }
 
 Outcome RestoreIniLine(const LogRecord& r) {
+  const GuardedPath checked = TargetOfRecord(Field(r, 1));
+  if (!checked.Ok()) return Failed(checked.refusal);
   if (!InsertLine(LogNumber(Field(r, 2)), Field(r, 3), Field(r, 1)))
     return Failed(ErrorText(::GetLastError() ? ::GetLastError() : ERROR_WRITE_FAULT) + L" (" +
                   Field(r, 1) + L")");
@@ -458,6 +536,8 @@ Outcome RestoreIniSection(const LogRecord& r) {
   const std::wstring backupIni = BackupIniPath();
   if (file.empty() || section.empty() || saved.empty())
     return Failed(L"Unvollständiger Protokolleintrag");
+  if (const GuardedPath checked = TargetOfRecord(file); !checked.Ok())
+    return Failed(checked.refusal);
   if (!HasIniSection(backupIni, saved))
     return Failed(L"Abschnitt [" + saved + L"] in Backup.INI nicht vorhanden!");
   const std::vector<std::wstring> lines = ReadIniSection(backupIni, saved);
@@ -922,6 +1002,7 @@ bool Restore(std::vector<std::wstring>& lines, const UndoSelection& selection) {
     } catch (const std::exception& e) {
       outcome = Failed(Utf8ToWide(e.what()));
     }
+    lines.insert(lines.end(), outcome.lines.begin(), outcome.lines.end());
     switch (outcome.status) {
       case Status::kRestored:
         lines[index].clear();
@@ -980,7 +1061,13 @@ bool DeleteEntries(std::vector<std::wstring>& lines, const UndoSelection& select
     if (index >= lines.size() || lines[index].empty()) continue;
     const LogRecord r = ParseLogLine(lines[index]);
     if ((r.code == L"FD" || r.code == L"PD") && !Field(r, 5).empty()) {
-      const std::wstring& backup = Field(r, 5);
+      const GuardedPath checked = BackupOfRecord(Field(r, 5));
+      if (!checked.Ok()) {
+        lines.push_back(L"ER=Eintrag löschen" + std::wstring(1, kLogFieldSeparator) +
+                        LoggableText(checked.refusal));
+        continue;
+      }
+      const std::wstring& backup = checked.path;
       if (IsDir(backup))
         DelDir(backup, true, true);
       else if (IsFile(backup))
@@ -1023,7 +1110,10 @@ bool UndoSession(std::wstring_view name) {
 void CheckBackupEmpty(std::wstring_view backupPath) {
   std::wstring dir, name;
   SplitPath(std::wstring(backupPath), dir, name);
-  RemoveEmptyBackupDir(WithoutTrailingBackslashes(dir));
+  // Only a folder of the backup store, or the backup directory itself.
+  const GuardedPath checked = CanonicalPath(WithoutTrailingBackslashes(dir));
+  if (!checked.Ok() || !(IsInBackupStore(checked.path) || IsBackupStoreDir(checked.path))) return;
+  RemoveEmptyBackupDir(checked.path);
 }
 
 bool InsertLine(long long lineNumber, std::wstring_view text, std::wstring_view fileView) {

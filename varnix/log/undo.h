@@ -23,7 +23,11 @@
 //     section, or registry value the record puts back already exists with other
 //     content, the user is asked (Yes replaces, No keeps everything as it is). A
 //     replaced file stays aside until the restored one is in place, so a failed
-//     restore gives it back.
+//     restore gives it back; once the restore worked it goes into the backup
+//     store as a copy with an FD record of its own, so that it can be put back.
+//   - Paths of a record are checked before anything is done (pathguard.h): the
+//     target must be a plain canonical path, the backup must lie in the backup
+//     store. A record that fails the check stays, with an ER line saying why.
 //   - The backup goes only when the item is back: a restore that fails keeps
 //     the record and its backup (archive, copy, Backup.INI section, RegSave.INI
 //     block) for a later attempt, and appends "ER=Wiederherstellungÿ<reason>".

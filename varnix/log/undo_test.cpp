@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/seed.h"
+#include "tests/support/treesnap.h"
 #include "varnix/log/actionlog.h"
 #include "varnix/log/backupstore.h"
 #include "varnix/log/bilanz.h"
@@ -409,7 +410,8 @@ TEST_F(UndoTest, WhatIsPresentNowIsReplacedOnlyWhenTheUserSaysSo) {
   EXPECT_TRUE(FileExists(g_settings.BackupPath + L"readme.txt"));
   EXPECT_TRUE(FileExists(g_settings.BackupPath + L"Prog.ZIP"));
 
-  // "Yes": the backups replace what is there, and nothing is left aside.
+  // "Yes": the backups replace what is there; what was there goes into the
+  // backup store with a record of its own, nothing is left aside.
   Loaded l = Select(L"Alt (1)");
   box.ui.AnswerConfirm(true);
   for (int i = 0; i < 4; ++i) box.ui.AnswerMessage(MsgResult::Yes);
@@ -423,7 +425,26 @@ TEST_F(UndoTest, WhatIsPresentNowIsReplacedOnlyWhenTheUserSaysSo) {
   EXPECT_EQ(ReadIniString(ini, L"S", L"k", L"-"), L"alt");
   EXPECT_FALSE(FileExists(P(L"App\\*.~vx*")));
   EXPECT_FALSE(FileExists(dir + L"\\*.~vx*"));
-  EXPECT_FALSE(DirExists(g_settings.BackupPath));
+  std::vector<LogRecord> replaced;
+  for (size_t i = records.size(); i < l.log.lines.size(); ++i)
+    if (l.log.lines[i].starts_with(L"FD=")) replaced.push_back(ParseLogLine(l.log.lines[i]));
+  ASSERT_EQ(replaced.size(), 2u);
+  EXPECT_EQ(replaced[0].fields[0], file);
+  EXPECT_EQ(replaced[0].fields[3], L"C");
+  EXPECT_EQ(test::ReadFileBytes(replaced[0].fields[4]), "neu");
+  EXPECT_EQ(replaced[1].fields[0], dir + L"\\b.txt");
+  EXPECT_EQ(test::ReadFileBytes(replaced[1].fields[4]), "eigenes b");
+
+  // Replacing is undone like any deletion: the user's file comes back.
+  std::vector<std::wstring> again{L"DA=13.12.2026", L"SN=Zurück (2)",
+                                  FormatLogRecord(L"FD", std::vector<LogField>(
+                                                             replaced[0].fields.begin(),
+                                                             replaced[0].fields.end()))};
+  const LogTree tree = BuildLogTree(again, kListByDate, kFunctionUndo);
+  box.ui.AnswerConfirm(true).AnswerMessage(MsgResult::Yes);
+  ASSERT_TRUE(Restore(again, SelectionOf(tree, FindTreeItem(tree, L"Zurück (2)"))));
+  EXPECT_EQ(test::ReadFileBytes(file), "neu");
+  EXPECT_TRUE(again[2].empty());
 }
 
 TEST_F(UndoTest, ADirectoryComesBackIntoOneThatWasMadeAgain) {
@@ -456,7 +477,40 @@ TEST_F(UndoTest, ADirectoryComesBackIntoOneThatWasMadeAgain) {
     EXPECT_EQ(test::ReadFileBytes(dir + L"\\Sub\\b.txt"), "b");
     EXPECT_EQ(test::ReadFileBytes(dir + L"\\Sub\\eigen.txt"), "eigen");
     EXPECT_FALSE(FileExists(dir + L"\\Sub\\*.~vx*"));
-    EXPECT_FALSE(DirExists(g_settings.BackupPath));
+    // The replaced "neues b" is kept in the backup store with its own record.
+    ASSERT_TRUE(l.log.lines.back().starts_with(L"FD=" + dir + L"\\Sub\\b.txt" + kFF));
+    EXPECT_EQ(test::ReadFileBytes(ParseLogLine(l.log.lines.back()).fields.at(4)), "neues b");
+  }
+}
+
+// A directory whose top level holds only files comes back whole, whatever the
+// number of files, from a copy as from an archive (the shell's move of
+// "<copy>\*.*" failed under Wine from two files on).
+TEST_F(UndoTest, FlatDirectoriesComeBackWithAnyNumberOfFiles) {
+  for (int zip : {0, 1}) {
+    for (int files : {0, 1, 2, 12}) {
+      SCOPED_TRACE(std::to_string(files) + (zip ? " files, archive" : " files, copy"));
+      g_settings.ZIPBackup = zip;
+      const std::wstring dir = P(L"Flach" + std::to_wstring(zip) + L"_" + std::to_wstring(files));
+      test::MakeDirs(dir);
+      for (int i = 0; i < files; ++i)
+        test::WriteFileBytes(dir + L"\\datei" + std::to_wstring(i) + L".txt",
+                             std::string(1500 + i, static_cast<char>('a' + i)));
+      const test::TreeSnap before = test::SnapshotTree(dir);
+      ASSERT_TRUE(DelDir(dir, false));
+      ASSERT_FALSE(DirExists(dir));
+
+      Loaded l = Select(L"Verzeichnis gelöscht: " + dir);
+      box.ui.AnswerConfirm(true);
+      ASSERT_TRUE(Restore(l.log.lines, l.selection));
+      EXPECT_EQ(Report().text.find(L"nicht wiederhergestellt"), std::wstring::npos)
+          << WideToUtf8(Report().text);
+      EXPECT_TRUE(l.log.lines[l.selection.line].empty());
+      EXPECT_FALSE(HasLine(l.log.lines, L"ER="));
+      ASSERT_TRUE(RewriteLog(l.log));
+      EXPECT_EQ(test::TreeDifferences(before, test::SnapshotTree(dir)), std::vector<std::string>{});
+      EXPECT_FALSE(DirExists(g_settings.BackupPath));
+    }
   }
 }
 
@@ -646,18 +700,136 @@ TEST_F(UndoTest, UndoSessionRestoresTheNamedSessionOfTheLogFile) {
   EXPECT_FALSE(UndoSession(L"Alt (1)"));
 }
 
-TEST_F(UndoTest, CheckBackupEmptyRemovesOnlyAnEmptyDirectory) {
-  test::MakeDirs(P(L"B\\voll"));
-  test::WriteFileBytes(P(L"B\\voll\\x.txt"), "x");
+TEST_F(UndoTest, CheckBackupEmptyRemovesOnlyAnEmptyDirectoryOfTheBackupStore) {
+  const std::wstring store = g_settings.BackupPath;  // ends in "\"
+  test::MakeDirs(store + L"voll");
+  test::WriteFileBytes(store + L"voll\\x.txt", "x");
+  test::MakeDirs(store + L"leer");
+  CheckBackupEmpty(store + L"voll\\x.zip");
+  EXPECT_TRUE(DirExists(store + L"voll"));
+  const std::int64_t unit = DirectoryEntrySize(store + L"leer");
+  CheckBackupEmpty(store + L"leer\\x.zip");
+  EXPECT_FALSE(DirExists(store + L"leer"));
+  EXPECT_EQ(g_bilanz[BilanzDriveIndex(store)].sessionBackupOccupied, -unit);
+  CheckBackupEmpty(store + L"fehlt\\x.zip");  // nothing there: nothing happens
+  EXPECT_TRUE(DirExists(store + L"voll"));
+  // An empty folder outside the store is none of its business.
   test::MakeDirs(P(L"B\\leer"));
-  CheckBackupEmpty(P(L"B\\voll\\x.zip"));
-  EXPECT_TRUE(DirExists(P(L"B\\voll")));
   CheckBackupEmpty(P(L"B\\leer\\x.zip"));
-  EXPECT_FALSE(DirExists(P(L"B\\leer")));
-  EXPECT_EQ(g_bilanz[BilanzDriveIndex(P(L""))].sessionBackupOccupied,
-            -DirectoryEntrySize(P(L"B\\leer")));
-  CheckBackupEmpty(P(L"B\\fehlt\\x.zip"));  // nothing there: nothing happens
-  EXPECT_TRUE(DirExists(P(L"B")));
+  CheckBackupEmpty(store + L"..\\..\\B\\leer\\x.zip");
+  EXPECT_TRUE(DirExists(P(L"B\\leer")));
+}
+
+// ---- crafted records ---------------------------------------------------------------------
+
+// Log lines edited to point a restore or a deletion outside the backup store,
+// or onto a target that is not a plain path: each record stays as it is, an ER
+// line says why, the report counts it, and nothing outside is moved, unpacked
+// or deleted.
+class CraftedRecordTest : public UndoTest {
+ protected:
+  CraftedRecordTest() {
+    test::MakeDirs(P(L"Daten\\Ordner"));
+    test::WriteFileBytes(P(L"Daten\\wichtig.txt"), "wichtig");
+    test::WriteFileBytes(P(L"Daten\\Ordner\\brief.txt"), "brief");
+    test::WriteFileBytes(P(L"Daten\\eigenes.zip"), "kein Backup");
+    test::MakeDirs(P(L"Ziel"));
+    test::WriteFileBytes(P(L"Ziel\\neu.txt"), "neuer");
+    // A real backup of the store, used by records whose target is bad.
+    g_settings.ZIPBackup = 0;
+    test::MakeDirs(P(L"Quelle"));
+    test::WriteFileBytes(P(L"Quelle\\neu.txt"), "alt");
+    EXPECT_TRUE(DelFile(P(L"Quelle\\neu.txt"), L""));
+    copy_ = g_settings.BackupPath + L"neu.txt";
+    test::MakeDirs(P(L"Quelle\\Baum"));
+    test::WriteFileBytes(P(L"Quelle\\Baum\\neu.txt"), "alt");
+    test::WriteFileBytes(P(L"Quelle\\Baum\\zwei.txt"), "zwei");
+    EXPECT_TRUE(DelDir(P(L"Quelle\\Baum"), false));
+    tree_ = g_settings.BackupPath + L"Baum";
+    EXPECT_TRUE(FileExists(copy_));
+    EXPECT_TRUE(DirExists(tree_));
+    ::DeleteFileW(g_sys.LogFile.c_str());
+    snapshotSkip_ = {L"Varnix"};
+  }
+
+  std::vector<std::wstring> Lines(std::initializer_list<std::wstring> records) {
+    std::vector<std::wstring> lines{L"DA=13.12.2026", L"SN=Alt (1)"};
+    lines.insert(lines.end(), records);
+    return lines;
+  }
+  std::wstring FD(const std::wstring& target, const std::wstring& kind, const std::wstring& backup) {
+    return test::LogLine(L"FD", {target, L" 5 ", L" 4096 ", kind, backup, L" 5 ", L" 4096 "});
+  }
+  std::wstring PD(const std::wstring& target, const std::wstring& backup) {
+    return test::LogLine(L"PD", {target, L" 1 ", L" 5 ", L" 8192 ", backup, L" 5 ", L" 8192 "});
+  }
+  size_t ErrorLines(const std::vector<std::wstring>& lines, std::wstring_view action) {
+    size_t n = 0;
+    for (const std::wstring& line : lines) {
+      const LogRecord r = ParseLogLine(line);
+      if (r.code == L"ER" && r.fields.at(0) == action && r.fields.size() == 2 &&
+          r.fields[1].find(L"Der Eintrag bleibt unverändert.") != std::wstring::npos)
+        ++n;
+    }
+    return n;
+  }
+
+  std::wstring copy_, tree_;
+  std::vector<std::wstring> snapshotSkip_;
+};
+
+TEST_F(CraftedRecordTest, RestoreActsOnlyOnCheckedPaths) {
+  const std::wstring outside = g_settings.BackupPath + L"..\\..\\Daten\\wichtig.txt";
+  std::vector<std::wstring> lines = Lines({
+      // backups outside the store: a copy, a zip, a directory, one through ".."
+      FD(P(L"Wo\\wichtig.txt"), L"C", P(L"Daten\\wichtig.txt")),
+      FD(P(L"Wo\\eigenes.txt"), L"Z", P(L"Daten\\eigenes.zip")),
+      PD(P(L"Wo\\Ordner"), P(L"Daten\\Ordner")),
+      FD(P(L"Wo\\x.txt"), L"C", outside),
+      // targets that are not plain: a wildcard, "..", a device; a protected place
+      FD(P(L"Ziel\\*.txt"), L"C", copy_),
+      FD(P(L"Ziel\\..\\Ziel\\neu.txt"), L"C", copy_),
+      FD(P(L"Ziel\\NUL"), L"C", copy_),
+      PD(g_sys.WindowsDir, tree_),
+      PD(P(L"Ziel\\*"), tree_),
+  });
+  const std::vector<std::wstring> before = lines;
+  const test::TreeSnap snap = test::SnapshotTree(box.dir.Path(), snapshotSkip_);
+  const test::TreeSnap store = test::SnapshotTree(g_settings.BackupPath);
+  const LogTree tree = BuildLogTree(lines, kListByDate, kFunctionUndo);
+  box.ui.AnswerConfirm(true);
+  ASSERT_TRUE(Restore(lines, SelectionOf(tree, FindTreeItem(tree, L"Alt (1)"))));
+
+  EXPECT_EQ(test::TreeDifferences(snap, test::SnapshotTree(box.dir.Path(), snapshotSkip_)),
+            std::vector<std::string>{});
+  EXPECT_EQ(test::TreeDifferences(store, test::SnapshotTree(g_settings.BackupPath)),
+            std::vector<std::string>{});
+  for (size_t i = 2; i < before.size(); ++i) EXPECT_EQ(lines[i], before[i]) << i;
+  EXPECT_EQ(ErrorLines(lines, L"Wiederherstellung"), 9u);
+  EXPECT_TRUE(Report().text.starts_with(L"9 der markierten Aktionen wurden nicht wiederhergestellt!"))
+      << WideToUtf8(Report().text);
+}
+
+TEST_F(CraftedRecordTest, DeleteEntriesDeletesOnlyBackupsOfTheStore) {
+  std::vector<std::wstring> lines = Lines({
+      FD(P(L"Wo\\wichtig.txt"), L"C", P(L"Daten\\wichtig.txt")),
+      PD(P(L"Wo\\Ordner"), P(L"Daten\\Ordner")),
+      FD(P(L"Wo\\x.txt"), L"C", g_settings.BackupPath + L"..\\..\\Daten\\eigenes.zip"),
+      FD(P(L"Quelle\\neu.txt"), L"C", copy_),
+  });
+  const test::TreeSnap snap = test::SnapshotTree(box.dir.Path(), snapshotSkip_);
+  const LogTree tree = BuildLogTree(lines, kListByDate, kFunctionEditLog);
+  box.ui.AnswerMessage(MsgResult::Yes);
+  ASSERT_TRUE(DeleteEntries(lines, SelectionOf(tree, FindTreeItem(tree, L"Alt (1)"))));
+
+  EXPECT_EQ(test::TreeDifferences(snap, test::SnapshotTree(box.dir.Path(), snapshotSkip_)),
+            std::vector<std::string>{});
+  EXPECT_FALSE(lines[2].empty());
+  EXPECT_FALSE(lines[3].empty());
+  EXPECT_FALSE(lines[4].empty());
+  EXPECT_TRUE(lines[5].empty());  // the genuine record went with its backup
+  EXPECT_FALSE(FileExists(copy_));
+  EXPECT_EQ(ErrorLines(lines, L"Eintrag löschen"), 3u);
 }
 
 }  // namespace

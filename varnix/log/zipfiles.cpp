@@ -358,56 +358,6 @@ class BusyPointer {
 
 // ---- public -------------------------------------------------------------------------------
 
-std::vector<std::wstring> SplitZipItems(std::wstring_view items) {
-  std::vector<std::wstring> out;
-  if (items.empty()) return out;
-  if (items.front() != L'"' && items.back() != L'"') {
-    out.emplace_back(items);
-    return out;
-  }
-  size_t i = 0;
-  while (i < items.size()) {
-    if (items[i] == L' ') {
-      ++i;
-    } else if (items[i] == L'"') {
-      size_t end = items.find(L'"', i + 1);
-      if (end == std::wstring_view::npos) end = items.size();
-      if (end > i + 1) out.emplace_back(items.substr(i + 1, end - i - 1));
-      i = end + 1;
-    } else {
-      size_t end = items.find(L' ', i);
-      if (end == std::wstring_view::npos) end = items.size();
-      out.emplace_back(items.substr(i, end - i));
-      i = end;
-    }
-  }
-  return out;
-}
-
-bool ZipPatternMatches(std::wstring_view pattern, std::wstring_view entryName) {
-  if (pattern.empty() || pattern == L"*" || pattern == L"*.*") return true;
-  std::wstring p = Lower(pattern), n = Lower(entryName);
-  std::replace(p.begin(), p.end(), L'\\', L'/');
-  if (!n.empty() && n.back() == L'/') n.pop_back();
-  // Iterative wildcard match: on a mismatch, let the last "*" take one more character.
-  size_t pi = 0, ni = 0, star = std::wstring::npos, mark = 0;
-  while (ni < n.size()) {
-    if (pi < p.size() && (p[pi] == L'?' || p[pi] == n[ni])) {
-      ++pi, ++ni;
-    } else if (pi < p.size() && p[pi] == L'*') {
-      star = pi++;
-      mark = ni;
-    } else if (star != std::wstring::npos) {
-      pi = star + 1;
-      ni = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (pi < p.size() && p[pi] == L'*') ++pi;
-  return pi == p.size();
-}
-
 ZipResult ZipCreate(const std::wstring& archive, const std::vector<std::wstring>& items, bool recurse,
                     int level) {
   Collector collector(recurse);
@@ -471,6 +421,10 @@ ZipResult ZipExtract(const std::wstring& archive, const std::wstring& destinatio
       return ZipResult::Fail(ZipError::kUnsafeName, L"Unzulässiger Pfad im Archiv: " + Quoted(e.name) +
                                                          L"\r\nDas Archiv " + archive +
                                                          L" wird nicht entpackt.");
+  if (const size_t c = FindCollidingEntry(entries); c != static_cast<size_t>(-1))
+    return ZipResult::Fail(ZipError::kUnsafeName, L"Doppelter Name im Archiv: " +
+                                                      Quoted(entries[c].name) + L"\r\nDas Archiv " +
+                                                      archive + L" wird nicht entpackt.");
   std::vector<const ZipEntry*> chosen;
   for (const auto& e : entries)
     if (ZipPatternMatches(pattern, e.name)) chosen.push_back(&e);

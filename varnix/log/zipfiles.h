@@ -52,10 +52,6 @@ ZipResult ZipList(const std::wstring& archive, std::vector<ZipEntry>& entries);
 ZipResult ZipExtract(const std::wstring& archive, const std::wstring& destination,
                      std::wstring_view pattern);
 
-// The item list of ZipAdd split into paths.
-std::vector<std::wstring> SplitZipItems(std::wstring_view items);
-// DOS-style match of an entry name ("/"-separated) against a pattern with "*" and
-// "?", ignoring case; "", "*" and "*.*" match every entry.
-bool ZipPatternMatches(std::wstring_view pattern, std::wstring_view entryName);
+// SplitZipItems and ZipPatternMatches: zipformat.h.
 
 }  // namespace vx

@@ -346,6 +346,38 @@ TEST_F(ZipFiles, HostileArchivesAreRefusedAsAWhole) {
   }
 }
 
+// Device names and names that the file system takes as the same file are
+// refused before the first entry is written.
+TEST_F(ZipFiles, DeviceNamesAndCollidingNamesRefuseTheArchiveBeforeWriting) {
+  struct Case {
+    std::vector<std::wstring> names;
+    const wchar_t* bad;
+    const wchar_t* message;
+  } cases[] = {
+      {{L"gut.txt", L"CON"}, L"CON", L"Unzulässiger Pfad im Archiv: "},
+      {{L"gut.txt", L"Unter/", L"Unter/NUL.txt"}, L"Unter/NUL.txt", L"Unzulässiger Pfad im Archiv: "},
+      {{L"gut.txt", L"com1.log"}, L"com1.log", L"Unzulässiger Pfad im Archiv: "},
+      {{L"gut.txt", L"a*.txt"}, L"a*.txt", L"Unzulässiger Pfad im Archiv: "},
+      {{L"gut.txt", L"GUT.TXT"}, L"GUT.TXT", L"Doppelter Name im Archiv: "},
+      {{L"gut.txt", L"gut.txt."}, L"gut.txt.", L"Doppelter Name im Archiv: "},
+      {{L"Unter/a.txt", L"unter /A.txt"}, L"unter /A.txt", L"Doppelter Name im Archiv: "},
+      {{L"gut.txt", L"gut.txt"}, L"gut.txt", L"Doppelter Name im Archiv: "},
+      {{L"x", L"x/"}, L"x/", L"Doppelter Name im Archiv: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.bad));
+    WriteArchiveWithNames(P(L"evil.zip"), c.names);
+    ZipResult r = UnzipTo(P(L"evil.zip"), P(L"Ziel"), L"*.*", true);
+    EXPECT_EQ(r.error, ZipError::kUnsafeName);
+    EXPECT_EQ(r.message, c.message + (L"\"" + std::wstring(c.bad) + L"\"\r\nDas Archiv ") +
+                             P(L"evil.zip") + L" wird nicht entpackt.");
+    EXPECT_FALSE(Exists(P(L"Ziel")));
+  }
+  // Names that only look alike stay apart.
+  WriteArchiveWithNames(P(L"ok.zip"), {L"a.txt", L"a.txt.bak", L"Unter/", L"Unter/a.txt", L"CONSOLE.txt"});
+  EXPECT_TRUE(UnzipTo(P(L"ok.zip"), P(L"Ziel"), L"*.*", true).Ok());
+}
+
 TEST_F(ZipFiles, FilesOf4GiBAreRefusedBeforeAnythingIsWritten) {
   MakeDirs(P(L"Gross"));
   WriteFileBytes(P(L"Gross\\klein.txt"), "klein");

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+
+#include "common/pathname.h"
+#include "common/text.h"
 
 namespace vx {
 
@@ -143,34 +147,8 @@ std::optional<std::string> EncodeCp437(std::wstring_view text) {
   return out;
 }
 
-std::string EncodeUtf8(std::wstring_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = static_cast<uint16_t>(text[i]);
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t>(text[++i]) - 0xDC00);
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;  // a lone surrogate has no UTF-8 form
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
+// A lone surrogate (no UTF-8 form) becomes U+FFFD.
+std::string EncodeUtf8(std::wstring_view text) { return WideToUtf8(text); }
 
 std::optional<std::wstring> DecodeUtf8(std::string_view bytes) {
   std::wstring out;
@@ -199,7 +177,7 @@ std::optional<std::wstring> DecodeUtf8(std::string_view bytes) {
     if ((len == 3 && c < 0x800) || (len == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
         (c >= 0xD800 && c < 0xE000))
       return std::nullopt;
-    if (c >= 0x10000) {
+    if (c >= 0x10000 && sizeof(wchar_t) == 2) {
       c -= 0x10000;
       out.push_back(static_cast<wchar_t>(0xD800 + (c >> 10)));
       out.push_back(static_cast<wchar_t>(0xDC00 + (c & 0x3FF)));
@@ -228,10 +206,34 @@ bool IsSafeEntryName(std::wstring_view name) {
     if (part.empty()) return false;
     if (part.find_first_not_of(L". ") == std::wstring_view::npos) return false;
     for (wchar_t c : part)
-      if (c < 0x20 || c == L':') return false;
+      if (c < 0x20 || c == L':' || c == L'*' || c == L'?' || c == L'"' || c == L'<' || c == L'>' ||
+          c == L'|')
+        return false;
+    if (IsDeviceName(part)) return false;
     start = end + 1;
   }
   return true;
+}
+
+size_t FindCollidingEntry(const std::vector<ZipEntry>& entries) {
+  std::set<std::wstring> seen;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    // The name as the file system will take it: "\" as "/", trailing dots and
+    // blanks of each component dropped, case folded.
+    std::wstring key, part;
+    const std::wstring& name = entries[i].name;
+    for (size_t k = 0; k <= name.size(); ++k) {
+      if (k == name.size() || name[k] == L'/' || name[k] == L'\\') {
+        while (!part.empty() && (part.back() == L'.' || part.back() == L' ')) part.pop_back();
+        if (!part.empty()) key += (key.empty() ? L"" : L"/") + part;
+        part.clear();
+      } else {
+        part.push_back(name[k]);
+      }
+    }
+    if (!seen.insert(Upper(key)).second) return i;
+  }
+  return static_cast<size_t>(-1);
 }
 
 // ---- memory implementations --------------------------------------------------------------
@@ -674,6 +676,58 @@ ZipResult ZipExtractor::Extract(ZipInput& input, const ZipEntry& entry, ZipOutpu
   if (written != entry.size) return Corrupt(L"Längenfehler bei " + name);
   if (crc != entry.crc) return Corrupt(L"Prüfsummenfehler in " + name);
   return {};
+}
+
+// ---- names of the item lists and patterns ------------------------------------------
+
+std::vector<std::wstring> SplitZipItems(std::wstring_view items) {
+  std::vector<std::wstring> out;
+  if (items.empty()) return out;
+  if (items.front() != L'"' && items.back() != L'"') {
+    out.emplace_back(items);
+    return out;
+  }
+  size_t i = 0;
+  while (i < items.size()) {
+    if (items[i] == L' ') {
+      ++i;
+    } else if (items[i] == L'"') {
+      size_t end = items.find(L'"', i + 1);
+      if (end == std::wstring_view::npos) end = items.size();
+      if (end > i + 1) out.emplace_back(items.substr(i + 1, end - i - 1));
+      i = end + 1;
+    } else {
+      size_t end = items.find(L' ', i);
+      if (end == std::wstring_view::npos) end = items.size();
+      out.emplace_back(items.substr(i, end - i));
+      i = end;
+    }
+  }
+  return out;
+}
+
+bool ZipPatternMatches(std::wstring_view pattern, std::wstring_view entryName) {
+  if (pattern.empty() || pattern == L"*" || pattern == L"*.*") return true;
+  std::wstring p = Lower(pattern), n = Lower(entryName);
+  std::replace(p.begin(), p.end(), L'\\', L'/');
+  if (!n.empty() && n.back() == L'/') n.pop_back();
+  // Iterative wildcard match: on a mismatch, let the last "*" take one more character.
+  size_t pi = 0, ni = 0, star = std::wstring::npos, mark = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && (p[pi] == L'?' || p[pi] == n[ni])) {
+      ++pi, ++ni;
+    } else if (pi < p.size() && p[pi] == L'*') {
+      star = pi++;
+      mark = ni;
+    } else if (star != std::wstring::npos) {
+      pi = star + 1;
+      ni = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == L'*') ++pi;
+  return pi == p.size();
 }
 
 }  // namespace vx

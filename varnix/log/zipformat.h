@@ -75,7 +75,9 @@ ZipEncodedName EncodeEntryName(std::wstring_view name);
 // empty, absolute ("/x", "\x"), any ":" (drive "C:", stream "a:b"), a ".." or
 // "." component (also dots and blanks only, which Windows folds into "."/".."),
 // an empty component ("a//b"), or a control character. "/" and "\" both count
-// as separators. A directory entry's one trailing separator is allowed.
+// as separators. A directory entry's one trailing separator is allowed. Also
+// false for a component that names a device ("CON", "sub/NUL.txt", "COM1") or
+// holds a character no Windows file name may hold ('*', '?', '"', '<', '>', '|').
 bool IsSafeEntryName(std::wstring_view name);
 
 // ---- entries ------------------------------------------------------------------
@@ -106,6 +108,20 @@ struct ZipEntryInfo {
   uint8_t dosAttributes = 0;  // read-only 0x01, hidden 0x02, system 0x04, directory 0x10, archive 0x20
   std::optional<int64_t> unixTime;
 };
+
+// The first entry whose name lands on the same file as an earlier entry's once
+// Windows has read it: names that differ only by case or by trailing dots and
+// blanks of a component ("a.txt", "A.TXT", "a.txt."), a directory entry and a
+// file of the same name, or one name twice. Extracting such an archive would
+// let one entry overwrite another; npos when there is none.
+size_t FindCollidingEntry(const std::vector<ZipEntry>& entries);
+
+// The item list of ZipAdd split into paths: one path, or several each in
+// double quotes and separated by blanks.
+std::vector<std::wstring> SplitZipItems(std::wstring_view items);
+// DOS-style match of an entry name ("/"-separated) against a pattern with "*" and
+// "?", ignoring case; "", "*" and "*.*" match every entry.
+bool ZipPatternMatches(std::wstring_view pattern, std::wstring_view entryName);
 
 // ---- byte interfaces ------------------------------------------------------------
 

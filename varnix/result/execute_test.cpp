@@ -539,5 +539,94 @@ TEST_F(ExecuteTest, ReportText) {
     EXPECT_EQ(ExecuteReportText(L"Löschen", c.freed, c.backup), c.text) << c.freed;
 }
 
+// A kind-0 entry whose path is a drive root, the program folder's parent or
+// bad text in disguise must delete nothing at all: each one is refused with a
+// message and an ER record, whatever the text looked like. The drive is a
+// scratch drive: before the guard existed, "X:\." took all of it.
+TEST_F(ExecuteTest, DisguisedPathsDeleteNothingOutsideTheirRealTarget) {
+  test::SandboxDrive drive;
+  ASSERT_TRUE(drive.Ok()) << "no scratch drive (the test prefix maps X:)";
+  const std::wstring x = drive.Root().substr(0, 2);  // "X:"
+  const std::wstring programParent = g_sys.ProgramDir + L"\\..";
+  struct Case {
+    std::wstring path;
+    const char* what;
+  } refused[] = {
+      {x + L"\\.", "trailing \\."},
+      {x + L"\\sub\\..", "sub\\.. back to the root"},
+      {x + L"\\.\\.", "\\.\\."},
+      {x + L"\\sub\\..\\.\\", "mixed, trailing backslash"},
+      {std::wstring(x + L"\\") + L'\0' + L"sub", "NUL plus text"},
+      {L"\\\\?\\" + x + L"\\", "long-path prefix"},
+      {L"\\\\?\\" + x + L"\\sub\\..", "long-path prefix and .."},
+      {L"\\\\.\\" + x + L"\\sub", "device namespace"},
+      {x + L"/", "forward slash"},
+      {x + L"/sub/../", "forward slashes and .."},
+      {x, "bare drive (its current folder)"},
+      {x + L"\\*", "wildcard"},
+      {x + L"\\sub\\CON", "device name"},
+      {programParent, "the program folder's parent through .."},
+      {programParent + L"\\Varnix\\.", "the program folder itself"},
+      {g_sys.WindowsDir + L"\\SYSTEM\\..", "the Windows directory"},
+      {g_settings.BackupPath + L".", "the backup directory"},
+  };
+  auto prepare = [&] {
+    drive.Clear();
+    test::MakeDirs(drive / L"sub\\tief");
+    test::WriteFileBytes(drive / L"sub\\tief\\a.txt", Noise(2000, 1));
+    test::WriteFileBytes(drive / L"wurzel.txt", "bleibt");
+  };
+  // One kind-0 entry for path; the records it left.
+  auto runOne = [&](const std::wstring& path) {
+    ClearResult();
+    ResultEntry e;
+    e.Kind = kKindDirectory;
+    e.Path = path;
+    e.Marked = 1;
+    g_result.push_back(e);
+    box.ui.shown.clear();
+    ::DeleteFileW(g_sys.LogFile.c_str());
+    ResetLogSession();
+    ExecuteResult();
+    return Records();
+  };
+  test::MakeDirs(g_settings.BackupPath.substr(0, g_settings.BackupPath.size() - 1));
+  test::WriteFileBytes(g_sys.ProgramDir + L"\\Varnix.INI", "[Varnix]\r\n");
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    prepare();
+    const test::TreeSnap driveBefore = test::SnapshotTree(drive.Root());
+    const test::TreeSnap boxBefore = test::SnapshotTree(box.dir.Path(), {L"Varnix"});
+    const std::vector<LogRecord> records = runOne(c.path);
+    EXPECT_TRUE(test::TreeDifferences(driveBefore, test::SnapshotTree(drive.Root())).empty());
+    EXPECT_TRUE(
+        test::TreeDifferences(boxBefore, test::SnapshotTree(box.dir.Path(), {L"Varnix"})).empty());
+    EXPECT_TRUE(FileExists(g_sys.ProgramDir + L"\\Varnix.INI"));
+    EXPECT_TRUE(DirExists(g_settings.BackupPath));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].code, L"ER");
+    ASSERT_FALSE(box.ui.shown.empty());
+    EXPECT_EQ(box.ui.shown.back().title, L"Löschen verweigert");
+  }
+
+  // The same disguises around a real folder reach exactly that folder, and the
+  // record names it in its canonical form.
+  const Case deleted[] = {
+      {x + L"\\sub\\.", "trailing \\."},
+      {x + L"/sub/tief/../", "forward slashes and .."},
+      {L"\\\\?\\" + x + L"\\sub", "long-path prefix"},
+  };
+  for (const Case& c : deleted) {
+    SCOPED_TRACE(c.what);
+    prepare();
+    const std::vector<LogRecord> records = runOne(c.path);
+    EXPECT_FALSE(DirExists(drive / L"sub"));
+    EXPECT_EQ(test::ReadFileBytes(drive / L"wurzel.txt"), "bleibt");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].code, L"PD");
+    EXPECT_TRUE(EqualsNoCase(records[0].fields[0], drive / L"sub"));
+  }
+}
+
 }  // namespace
 }  // namespace vx

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "common/text.h"
 #include "common/unique.h"
 #include "common/win1252.h"
 #include "varnix/shell/globals.h"
@@ -32,13 +31,6 @@ void DeterminePlatform() {
   g_sys.OsName = PlatformName(v.dwPlatformId, v.dwBuildNumber, g_sys.IsWindowsNT);
 }
 
-std::wstring UnscrambleExcludeEntry(std::wstring_view s) {
-  std::wstring out(s);
-  for (auto& c : out)
-    if (c >= 32 && c <= 126) c = static_cast<wchar_t>(158 - c);
-  return out;
-}
-
 bool ReadExclusionList(const std::wstring& file, const std::wstring& osName,
                        std::vector<std::wstring>& out) {
   out.clear();
@@ -49,26 +41,7 @@ bool ReadExclusionList(const std::wstring& file, const std::wstring& osName,
   char buf[16384];
   DWORD r = 0;
   while (::ReadFile(f.Get(), buf, sizeof buf, &r, nullptr) && r) bytes.append(buf, r);
-
-  const std::wstring text = DecodeCp1252(bytes);
-  const std::wstring wanted = L"[" + Lower(osName) + L"]";
-  bool reading = false;
-  size_t pos = 0;
-  while (pos <= text.size()) {
-    size_t nl = text.find(L'\n', pos);
-    if (nl == std::wstring::npos) nl = text.size();
-    std::wstring line = TrimWhite(std::wstring_view(text).substr(pos, nl - pos));
-    pos = nl + 1;
-    if (line.empty() || line[0] == L';') continue;
-    if (line[0] == L'[') {
-      std::wstring l = Lower(line);
-      reading = l == L"[all]" || l == wanted;
-      continue;
-    }
-    if (!reading) continue;
-    if (line[0] == L'@') line = UnscrambleExcludeEntry(line.substr(1));
-    out.push_back(Lower(line));
-  }
+  out = ParseExclusionList(DecodeCp1252(bytes), osName);
   return true;
 }
 

@@ -26,6 +26,9 @@ void DeterminePlatform();
 
 std::wstring UnscrambleExcludeEntry(std::wstring_view scrambled);  // without the "@"
 
+// The entries of "[all]" and of "[<osName>]" in the file's text (decoded).
+std::vector<std::wstring> ParseExclusionList(std::wstring_view text, const std::wstring& osName);
+
 // Reads the entries of "[all]" and of "[<osName>]". False when the file is missing.
 bool ReadExclusionList(const std::wstring& file, const std::wstring& osName,
                        std::vector<std::wstring>& out);

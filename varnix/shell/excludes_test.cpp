@@ -68,12 +68,6 @@ TEST(ExclusionList, MissingAndEmptyFiles) {
   EXPECT_TRUE(list.empty());
 }
 
-TEST(ExclusionList, ScrambleIsItsOwnInverseAndKeepsControlCodes) {
-  EXPECT_EQ(UnscrambleExcludeEntry(UnscrambleExcludeEntry(L"kernel32.dll ~!")), L"kernel32.dll ~!");
-  EXPECT_EQ(UnscrambleExcludeEntry(L"\x1F"), L"\x1F");
-  EXPECT_NE(UnscrambleExcludeEntry(L"abc"), L"abc");
-}
-
 // Runs only inside a child whose GetVersionEx was set by RunChildTest: the real
 // platform check must pick the section of the emulated Windows.
 TEST(ExclusionListChild, UnderEmulatedWindows) {

@@ -3,8 +3,11 @@
 // LoadSettings, LoadExclusionList); every other module reads them from here and
 // nothing asks the platform for the Windows directory or a shell folder behind
 // their back. Tests fill them with a sandbox (tests/support/sandbox.h).
+#include <map>
 #include <string>
 #include <vector>
+
+#include "varnix/shell/fieldsep.h"
 
 namespace vx {
 
@@ -47,6 +50,9 @@ struct RunState {
 
 // Section [Varnix] of Varnix.INI (LoadSettings / SaveSettings).
 struct Settings {
+  // Keys whose text could not be read, with the text of the default used in
+  // their place: the file keeps what it holds unless the value is changed.
+  std::map<std::wstring, std::wstring> Unreadable;
   std::wstring BackupPath;  // always ends in "\"
   int ZIPBackup = -1;
   std::wstring ArchivPath;  // always ends in "\"
@@ -72,7 +78,6 @@ struct ScriptScanSettings {
   std::wstring Template;
 };
 
-inline constexpr wchar_t kLogFieldSeparator = L'\u00FF';  // the character with code 255
 
 extern ProcessValues g_sys;
 extern RunState g_run;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/profile.h"
+#include "common/text.h"
 #include "tests/support/sandbox.h"
 
 namespace vx {
@@ -103,6 +104,55 @@ TEST_F(SettingsTest, WriteBackRoundTripsEveryKeyInItsForm) {
   SaveSettings(ini2, s);
   EXPECT_EQ(ReadIniString(ini2, L"Varnix", L"X", L"absent"), L"absent");
   EXPECT_EQ(ReadIniString(ini2, L"Varnix", L"SavePos", L""), L"0");
+}
+
+// A value that cannot be read keeps its default for this run and stays in the
+// file as the user wrote it; a path is never cut and never empty.
+TEST_F(SettingsTest, UnreadableValuesKeepTheDefaultAndTheirText) {
+  struct Case {
+    const wchar_t* key;
+    const wchar_t* text;
+    int want;
+  } cases[] = {
+      {L"DoBackUp", L"abc", -1},  // read leniently this turned backups off
+      {L"DoBackUp", L"1x", -1},
+      {L"ZIPBackup", L"99999999999", -1},
+      {L"ShowWelcome", L"", 1},
+      {L"DoBackUp", L" 0 ", 0},  // readable: taken and written back as the value
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(std::wstring(c.key) + L"=" + c.text));
+    ::DeleteFileW(ini.c_str());
+    WriteIniString(ini, L"Varnix", c.key, c.text);
+    Settings s = LoadSettings(ini, ctx);
+    const int got = std::wstring(c.key) == L"DoBackUp"    ? s.DoBackUp
+                    : std::wstring(c.key) == L"ZIPBackup" ? s.ZIPBackup
+                                                          : s.ShowWelcome;
+    EXPECT_EQ(got, c.want);
+    ASSERT_TRUE(SaveSettings(ini, s));
+    if (c.want == 0)
+      EXPECT_EQ(ReadIniString(ini, L"Varnix", c.key, L"-"), L"0");
+    else
+      EXPECT_EQ(ReadIniString(ini, L"Varnix", c.key, L"-"), c.text);
+  }
+  // Once the setting is changed, the new value is written.
+  WriteIniString(ini, L"Varnix", L"DoBackUp", L"abc");
+  Settings s = LoadSettings(ini, ctx);
+  s.DoBackUp = 0;
+  ASSERT_TRUE(SaveSettings(ini, s));
+  EXPECT_EQ(ReadIniString(ini, L"Varnix", L"DoBackUp", L"-"), L"0");
+
+  // Empty paths mean the default folders; a long path is read whole.
+  WriteIniString(ini, L"Varnix", L"BackupPath", L"");
+  WriteIniString(ini, L"Varnix", L"ArchivPath", L"  ");
+  s = LoadSettings(ini, ctx);
+  EXPECT_EQ(s.BackupPath, L"C:\\Programme\\Varnix\\BACKUP\\");
+  EXPECT_EQ(s.ArchivPath, L"C:\\Programme\\Varnix\\ARCHIV\\");
+  std::wstring longPath = L"D:";
+  while (longPath.size() < 1500) longPath += L"\\Ordner";
+  WriteIniString(ini, L"Varnix", L"BackupPath", longPath);
+  s = LoadSettings(ini, ctx);
+  EXPECT_EQ(s.BackupPath, longPath + L"\\");
 }
 
 }  // namespace
