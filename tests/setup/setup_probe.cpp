@@ -71,6 +71,34 @@ HWND WaitForControl(HWND window, const wchar_t* cls, const std::wstring& prefix)
   return nullptr;
 }
 
+// The titles of the top-level windows of a process (for a failure message) and
+// the first visible one whose title begins with prefix.
+struct TopWindows {
+  std::wstring titles;
+  HWND found = nullptr;
+};
+TopWindows ListWindows(DWORD pid, const std::wstring& prefix) {
+  struct Search {
+    DWORD pid;
+    const std::wstring* prefix;
+    TopWindows result;
+  } s{pid, &prefix, {}};
+  ::EnumWindows(
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(h, &owner);
+        if (owner != s->pid) return TRUE;
+        const std::wstring title = test::WindowTitle(h);
+        const bool visible = ::IsWindowVisible(h);
+        s->result.titles += L" \"" + title + (visible ? L"\"" : L"\" (hidden)");
+        if (visible && !s->result.found && title.starts_with(*s->prefix)) s->result.found = h;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.result;
+}
+
 // The uninstaller as a user goes through it: the confirmation page, the page
 // about the user's own files with its box ticked, the progress, the last page.
 // "_?=" runs it in place (otherwise it restarts itself from a copy in the
@@ -81,8 +109,13 @@ TEST(SetupProbe, UninstallWithTheBoxTicked) {
   ASSERT_FALSE(exe.empty());
   test::Program p(exe, L"_?=" + dir);
   ASSERT_TRUE(p.Started());
-  HWND wizard = test::WaitForWindow(p.Pid(), L"Varnix - Deinstallation");
-  ASSERT_NE(wizard, nullptr) << "no uninstaller window";
+  // The wizard's title is the caption followed by the page's subcaption.
+  TopWindows top;
+  for (int i = 0; i < 400 && !top.found; ++i, ::Sleep(50))
+    top = ListWindows(p.Pid(), L"Varnix - Deinstallation");
+  HWND wizard = top.found;
+  ASSERT_NE(wizard, nullptr) << "no uninstaller window; windows of the process:"
+                             << WideToUtf8(top.titles);
 
   ASSERT_NE(WaitForControl(wizard, L"Static", L"Varnix wird aus"), nullptr) << "confirmation page";
   test::PressButton(wizard, IDOK);  // "Weiter >"
@@ -96,8 +129,13 @@ TEST(SetupProbe, UninstallWithTheBoxTicked) {
 
   ASSERT_NE(WaitForControl(wizard, L"Static", L"Varnix wurde mit Ihren eigenen Dateien entfernt"), nullptr)
       << "last page";
-  test::PressButton(wizard, IDOK);  // "Fertig stellen"
-  EXPECT_EQ(p.Wait(), 0);
+  // "Fertig stellen": the page takes the click once it is ready for input.
+  int exitCode = -1;
+  for (int i = 0; i < 20 && exitCode == -1; ++i) {
+    test::PressButton(wizard, IDOK);
+    exitCode = p.Wait(500);
+  }
+  EXPECT_EQ(exitCode, 0);
 }
 
 }  // namespace
