@@ -1,0 +1,53 @@
+#pragma once
+// Listings of directories and files, held compactly: a listing of a million
+// paths is one byte buffer plus one offset per path, never a string object per
+// path.
+//
+// Listing file layout: one lower-case path per line in the lossless 1252 form
+// (common/win1252ref.h), each line ended by CR LF; a directory's path ends with
+// "\", a file's does not. Example:
+//   c:\windows\fonts\<CR><LF>
+//   c:\windows\fonts\arial.ttf<CR><LF>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx::zelvin {
+
+// The listing being collected by a walk: paths in walk order.
+class Listing {
+ public:
+  void Add(std::string_view encodedPath);
+  size_t Size() const { return ends_.size(); }
+  std::string_view At(size_t i) const;
+  // The listing file's bytes: the paths joined with CR LF.
+  const std::string& Bytes() const { return bytes_; }
+  void Clear();
+
+ private:
+  std::string bytes_;              // "path\r\npath\r\n..."
+  std::vector<uint32_t> ends_;     // offset of each path's CR
+};
+
+// A step-1 listing loaded for lookup. Keeps the file's bytes (folded to small
+// letters in place) and an open-addressed hash table of line starts, so that a
+// lookup costs one hash and normally one comparison. Empty lines are ignored;
+// any byte is accepted (a damaged file gives odd lines, never a failure).
+class OldListing {
+ public:
+  // Takes the file's bytes. False when they cannot be held (4 GB and more).
+  bool Load(std::string bytes);
+  bool Contains(std::string_view foldedPath) const;
+  size_t Size() const { return count_; }
+
+ private:
+  std::string_view LineAt(uint32_t start) const;
+  std::string bytes_;              // every line ends with '\n' here
+  std::vector<uint32_t> slots_;    // line start + 1; 0 = empty
+  size_t count_ = 0;
+};
+
+uint64_t HashBytes(std::string_view s);
+
+}  // namespace vx::zelvin
