@@ -102,7 +102,10 @@ void IniDoc::Set(std::wstring_view section, std::wstring_view key, std::wstring_
   std::string fk = Fold(k);
   auto it = s->keys.find(fk);
   if (it != s->keys.end()) {
-    s->lines[it->second] = std::move(line);
+    // The key keeps the spelling it has in the file, as with the profile functions.
+    std::string& l = s->lines[it->second];
+    l = std::string(TrimBlanks(std::string_view(l).substr(0, l.find('=')))) +
+        line.substr(k.size());
     return;
   }
   s->lines.push_back(std::move(line));
