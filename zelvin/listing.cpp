@@ -77,6 +77,17 @@ std::string_view OldListing::LineAt(uint32_t start) const {
   return std::string_view(p, e - p);
 }
 
+bool OldListing::AllLinesStartWith(std::string_view foldedPrefix) const {
+  for (size_t start = 0; start < bytes_.size();) {
+    const size_t end = bytes_.find('\n', start);
+    if (end > start && std::string_view(bytes_.data() + start, end - start).substr(
+                           0, foldedPrefix.size()) != foldedPrefix)
+      return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 bool OldListing::Contains(std::string_view foldedPath) const {
   if (slots_.empty() || foldedPath.empty()) return false;
   const size_t mask = slots_.size() - 1;

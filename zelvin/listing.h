@@ -39,6 +39,9 @@ class OldListing {
   // Takes the file's bytes. False when they cannot be held (4 GB and more).
   bool Load(std::string bytes);
   bool Contains(std::string_view foldedPath) const;
+  // True when every line begins with prefix (folded): a listing of a walk from
+  // a directory holds nothing else, so a line without it shows a damaged file.
+  bool AllLinesStartWith(std::string_view foldedPrefix) const;
   size_t Size() const { return count_; }
 
  private:

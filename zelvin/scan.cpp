@@ -10,6 +10,7 @@
 #include "common/unique.h"
 #include "common/win1252.h"
 #include "common/win1252ref.h"
+#include "zelvin/fold.h"
 #include "zelvin/lines.h"
 #include "zelvin/regtext.h"
 #include "zelvin/regwalk.h"
@@ -233,19 +234,24 @@ void Scanner::WalkAndHandle(const std::wstring& root, const std::wstring& listin
   Listing current;
   WalkDirectory({root, paths_.WindowsDir, paths_.ProgramDir}, current,
                 [&](const std::wstring& dir) { Tick(dir); });
-  if (step_ == 1)
+  if (step_ == 1) {
     WriteWholeFile(listingFile, current.Bytes());
-  else
-    CompareListing(listingFile, current);
+    return;
+  }
+  std::wstring prefix = LowerPath(root);
+  if (prefix.empty() || prefix.back() != L'\\') prefix.push_back(L'\\');
+  CompareListing(listingFile, Fold(EncodeCp1252Ref(prefix)), current);
 }
 
-void Scanner::CompareListing(const std::wstring& listingFile, const Listing& current) {
+void Scanner::CompareListing(const std::wstring& listingFile, const std::string& prefix,
+                             const Listing& current) {
   host_.Status(L"Erste Sicherung wird geladen");
   OldListing old;
   auto bytes = ReadBytes(listingFile);
-  if (!bytes || !old.Load(std::move(*bytes))) {
-    // Without the step-1 listing everything would look new, and removing the
-    // installation later would remove all of it: this part is not compared.
+  if (!bytes || !old.Load(std::move(*bytes)) || !old.AllLinesStartWith(prefix)) {
+    // Without the step-1 listing (missing, or damaged: lines from elsewhere)
+    // everything would look new, and removing the installation later would
+    // remove all of it: this part is not compared.
     host_.Message(L"Die Verzeichnisliste der 1. Sicherung kann nicht gelesen werden:\r\n" +
                       listingFile + L"\r\nDieser Teil wird nicht verglichen.",
                   L"", false);

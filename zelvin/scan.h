@@ -71,7 +71,8 @@ class Scanner {
   bool RegistryStep2();
   void RegistryCopy();
   void WalkAndHandle(const std::wstring& root, const std::wstring& listingFile);
-  void CompareListing(const std::wstring& listingFile, const Listing& current);
+  void CompareListing(const std::wstring& listingFile, const std::string& prefix,
+                      const Listing& current);
   std::wstring Setting(const std::wstring& section, const std::wstring& key,
                        const std::wstring& def) const;
   std::vector<std::wstring> NumberedSetting(const std::wstring& section) const;
