@@ -94,7 +94,7 @@ vx_wineserver_down() {
 vx_install_varnix() {
   local dest="$1/drive_c/Programme/Varnix" f
   mkdir -p "$dest"
-  for f in Varnix.exe Vavuduv.exe Zelvin.exe EXCLUDES.LST Varnix.htm Aktuell.htm; do
+  for f in Varnix.exe Vavuduv.exe Zelvin.exe Zelvin.INI EXCLUDES.LST Varnix.htm Aktuell.htm; do
     [ -f "$VX_BUILD/bin/$f" ] && cp -f "$VX_BUILD/bin/$f" "$dest/"
   done
   # The help pages by context number: the folder is replaced whole, so that a
