@@ -29,7 +29,7 @@ set_tests_properties(zelvin_test PROPERTIES TIMEOUT 600)
 configure_file(${CMAKE_SOURCE_DIR}/data/Zelvin.INI ${CMAKE_BINARY_DIR}/bin/Zelvin.INI COPYONLY)
 
 # Benchmark: built here, run by bench/zelvin_run (not a test).
-if(EXISTS ${CMAKE_SOURCE_DIR}/bench/zelvin_bench.cpp)
-  add_executable(zelvin_bench ${CMAKE_SOURCE_DIR}/bench/zelvin_bench.cpp)
+if(EXISTS ${CMAKE_SOURCE_DIR}/bench/zelvin/zelvin_bench.cpp)
+  add_executable(zelvin_bench ${CMAKE_SOURCE_DIR}/bench/zelvin/zelvin_bench.cpp)
   target_link_libraries(zelvin_bench PRIVATE zelvin_logic psapi)
 endif()

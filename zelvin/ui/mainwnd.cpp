@@ -192,17 +192,11 @@ INT_PTR MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
     switch (msg) {
       case WM_SENDSTATUSHANDLE:
         failure = L"Fehler beim Empfangen der Botschaft WM_SENDSTATUSHANDLE";
-        if (forMe && wp && BelongsToPartner(reinterpret_cast<HWND>(wp))) {
-          status_ = reinterpret_cast<HWND>(wp);
-          ::SetWindowTextW(status_, kStatusGreeting);
-        }
+        if (forMe) TakeField(status_, wp, kStatusGreeting);
         break;
       case WM_SENDPROGRESSHANDLE:
         failure = L"Fehler beim Empfangen der Botschaft WM_SENDPROGRESSHANDLE";
-        if (forMe && wp && BelongsToPartner(reinterpret_cast<HWND>(wp))) {
-          progress_ = reinterpret_cast<HWND>(wp);
-          ::SetWindowTextW(progress_, kProgressGreeting);
-        }
+        if (forMe) TakeField(progress_, wp, kProgressGreeting);
         break;
       case WM_SCANBEGIN:
         failure = L"Fehler beim empfangen der Botschaft WM_SCANBEGIN";
@@ -244,6 +238,15 @@ INT_PTR MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
   }
   handled = false;
   return 0;
+}
+
+// A text field of the partner's window: taken only when it belongs to the
+// partner's process, so that nobody can make the scanner write elsewhere.
+void MainWindow::TakeField(HWND& field, WPARAM wp, const wchar_t* greeting) {
+  HWND h = reinterpret_cast<HWND>(wp);
+  if (!h || !BelongsToPartner(h)) return;
+  field = h;
+  ::SetWindowTextW(field, greeting);
 }
 
 void MainWindow::Status(const std::wstring& text) {

@@ -36,6 +36,7 @@ class MainWindow : public Dialog, private ScanHost {
 
   void FindClient();
   bool BelongsToPartner(HWND h) const;
+  void TakeField(HWND& field, WPARAM wp, const wchar_t* greeting);
   void SendScanInfo();
   void SendScanEnd(bool withHandles);
   void ShowPage(Page p);
