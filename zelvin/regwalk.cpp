@@ -13,6 +13,7 @@ namespace vx::zelvin {
 namespace {
 
 constexpr size_t kMaxDepth = 512;
+constexpr size_t kFirstTry = 4096;
 
 struct Root { const wchar_t* name; HKEY key; };
 const Root kRoots[] = {
@@ -28,7 +29,7 @@ bool LessNoCase(const std::wstring& a, const std::wstring& b) {
 
 struct Buffers {
   std::vector<wchar_t> name = std::vector<wchar_t>(16384 + 1);
-  std::vector<BYTE> data = std::vector<BYTE>(65536);
+  std::vector<BYTE> data = std::vector<BYTE>(kFirstTry);
 };
 
 void ReadKey(HKEY h, const std::wstring& path, Buffers& b, std::vector<std::wstring>& subkeys,
@@ -46,22 +47,25 @@ void ReadKey(HKEY h, const std::wstring& path, Buffers& b, std::vector<std::wstr
     subkeys.emplace_back(b.name.data(), n);
   }
   for (DWORD i = 0;; ++i) {
+    // First with a small window of the buffer: the platform may touch all of
+    // the buffer it is given, so a large one would cost on every value. A value
+    // that does not fit is read again with room for the key's largest.
     DWORD n = static_cast<DWORD>(b.name.size());
-    DWORD size = static_cast<DWORD>(b.data.size());
+    DWORD size = static_cast<DWORD>(std::min<size_t>(b.data.size(), kFirstTry));
     DWORD type = 0;
     LONG r = ::RegEnumValueW(h, i, b.name.data(), &n, nullptr, &type, b.data.data(), &size);
     if (r == ERROR_MORE_DATA) {
-      // Name or data did not fit: take the key's maxima and read this value again.
       DWORD maxName = 0, maxData = 0;
       ::RegQueryInfoKeyW(h, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                          &maxName, &maxData, nullptr, nullptr);
-      const size_t wantName = std::max<size_t>(b.name.size() * 2, maxName + 1);
-      const size_t wantData = std::max<size_t>({b.data.size() * 2, size_t{maxData}, size_t{size}});
+      const size_t wantName = std::max<size_t>(b.name.size(), maxName + 1);
+      const size_t wantData = std::max<size_t>({b.data.size(), size_t{maxData}, size_t{size}});
       if (wantData > (256u << 20) || wantName > (1u << 20)) continue;  // not a real value
       b.name.resize(wantName);
       b.data.resize(wantData);
-      --i;
-      continue;
+      n = static_cast<DWORD>(b.name.size());
+      size = static_cast<DWORD>(b.data.size());
+      r = ::RegEnumValueW(h, i, b.name.data(), &n, nullptr, &type, b.data.data(), &size);
     }
     if (r == ERROR_NO_MORE_ITEMS) break;
     if (r != ERROR_SUCCESS) continue;

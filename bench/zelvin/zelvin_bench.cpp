@@ -42,6 +42,12 @@ double Seconds(F&& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+template <typename... A>
+void Say(const char* fmt, A... a) {
+  std::printf(fmt, a...);
+  std::fflush(stdout);
+}
+
 double PeakMegabytes() {
   PROCESS_MEMORY_COUNTERS pmc{};
   pmc.cb = sizeof pmc;
@@ -75,7 +81,7 @@ long long BareRegWalk(HKEY root, const std::wstring& sub) {
   if (::RegOpenKeyExW(root, sub.empty() ? nullptr : sub.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
     return 0;
   static std::vector<wchar_t> name(16385);
-  static std::vector<BYTE> data(1 << 20);
+  static std::vector<BYTE> data(4096);
   std::vector<std::wstring> subs;
   long long n = 1;
   for (DWORD i = 0;; ++i) {
@@ -255,11 +261,11 @@ int Memory(int n) {
   double peak2 = PeakMegabytes();
   ::DeleteFileW(file.c_str());
   ::DeleteFileW(L"C:\\zbench\\mem.mrb");
-  std::printf("listing of %d entries: %.1f MB on disk\n", n, 0.0 + n * (path(n / 2).size() + 2) / 1048576.0);
-  std::printf("peak working set before:        %6.1f MB\n", before);
-  std::printf("step 1 (collect, write):        %6.1f MB  %.3f s\n", peak1, t1);
-  std::printf("step 2 (load, compare, write):  %6.1f MB  %.3f s\n", peak2, t2);
-  std::printf("peak memory of a step:          %6.1f MB (target < 200)\n", peak2);
+  Say("listing of %d entries: %.1f MB on disk\n", n, 0.0 + n * (path(n / 2).size() + 2) / 1048576.0);
+  Say("peak working set before:        %6.1f MB\n", before);
+  Say("step 1 (collect, write):        %6.1f MB  %.3f s\n", peak1, t1);
+  Say("step 2 (load, compare, write):  %6.1f MB  %.3f s\n", peak2, t2);
+  Say("peak memory of a step:          %6.1f MB (target < 200)\n", peak2);
   return 0;
 }
 
@@ -290,22 +296,22 @@ int wmain(int argc, wchar_t** argv) {
   b.Reset();
 
   long long entries = 0;
-  b.BareBoth(&entries);  // warm the caches
+  Say("warming up: %.3f s\n", b.BareBoth(&entries));
   std::vector<double> bare, step1;
   for (int i = 0; i < 3; ++i) {
     bare.push_back(b.BareBoth());
     b.Reset();
     step1.push_back(b.Step());
+    Say("  bare walks %.3f s, step 1 %.3f s\n", bare.back(), step1.back());
   }
   bare.push_back(b.BareBoth());
+  Say("  bare walks %.3f s\n", bare.back());
   const double limit1 = Median(bare);
-  std::printf("tree %ls and HKLM\\SOFTWARE, HKCU\\Software: %lld files, directories, keys and values\n",
-              b.tree.c_str(), entries);
-  std::printf("bare walks (files + registry): median %.3f s of", limit1);
-  for (double t : bare) std::printf(" %.3f", t);
-  std::printf("\nstep 1:                        median %.3f s of", Median(step1));
-  for (double t : step1) std::printf(" %.3f", t);
-  std::printf("\nratio step 1 / bare walks:     %.2f (target <= 1.3)\n\n", Median(step1) / limit1);
+  Say("tree %ls and HKLM\\SOFTWARE, HKCU\\Software: %lld files, directories, keys and values\n",
+      b.tree.c_str(), entries);
+  Say("bare walks (files + registry): median %.3f s\n", limit1);
+  Say("step 1:                        median %.3f s\n", Median(step1));
+  Say("ratio step 1 / bare walks:     %.2f (target <= 1.3)\n\n", Median(step1) / limit1);
 
   struct Size { int files, dirs, values; } sizes[] = {{20000, 500, 5000}, {40000, 1000, 10000}};
   double extra[2] = {}, direct[2] = {};
@@ -322,15 +328,15 @@ int wmain(int argc, wchar_t** argv) {
     direct[s] = CompareAndWrite(static_cast<int>(entries), z.files, z.dirs, z.values, L"C:\\zbench\\cmp.mrb");
     WIN32_FILE_ATTRIBUTE_DATA fa{};
     ::GetFileAttributesExW((b.paths.ScanDir + L"1.mrb").c_str(), GetFileExInfoStandard, &fa);
-    std::printf("installation of %d files in one directory, %d directories, %d registry values\n",
+    Say("installation of %d files in one directory, %d directories, %d registry values\n",
                 z.files, z.dirs, z.values);
-    std::printf("  bare walks: %.3f s and %.3f s; step 2: %.3f s; result file %lu bytes\n", walk,
+    Say("  bare walks: %.3f s and %.3f s; step 2: %.3f s; result file %lu bytes\n", walk,
                 walkAfter, step2, fa.nFileSizeLow);
-    std::printf("  ratio step 2 / bare walks: %.2f (target <= 1.5)\n", step2 / limit);
-    std::printf("  comparison and writing alone (generated data, same sizes): %.3f s\n", direct[s]);
+    Say("  ratio step 2 / bare walks: %.2f (target <= 1.5)\n", step2 / limit);
+    Say("  comparison and writing alone (generated data, same sizes): %.3f s\n", direct[s]);
     b.Uninstall();
   }
-  std::printf("\ndoubling the changes: step 2 beyond its walk %.3f s -> %.3f s (x%.2f); "
+  Say("\ndoubling the changes: step 2 beyond its walk %.3f s -> %.3f s (x%.2f); "
               "comparison and writing alone %.3f s -> %.3f s (x%.2f; target <= 2)\n",
               extra[0], extra[1], extra[1] / std::max(extra[0], 1e-3), direct[0], direct[1],
               direct[1] / std::max(direct[0], 1e-3));

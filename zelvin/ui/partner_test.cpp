@@ -232,6 +232,18 @@ TEST_F(ZelvinProgram, CommandLineWithoutPartnerArgumentAndOptions) {
   EXPECT_NE(test::ReadFileBytes(prog + L"\\Zelvin.ini").find("ScanKey1="), std::string::npos);
 }
 
+TEST_F(ZelvinProgram, DebugModeShowsTheWindowAndClosingEndsIt) {
+  test::Program p(exe, L"varnix debuginformationen");
+  HWND main = test::WaitForWindow(p.Pid(), L"Zelvin");
+  ASSERT_NE(main, nullptr);
+  RECT r{};
+  ::GetWindowRect(main, &r);
+  EXPECT_EQ(r.right - r.left, 340);
+  EXPECT_EQ(r.bottom - r.top, 300);
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(p.Wait(), 0);
+}
+
 TEST_F(ZelvinProgram, ASecondStartEndsAtOnceAndLeavesTheFirstRunning) {
   test::Program first(exe, L"Varnix");
   test::Program second(exe, L"Varnix");
