@@ -28,7 +28,7 @@ bool LessNoCase(const std::wstring& a, const std::wstring& b) {
 }
 
 struct Buffers {
-  std::vector<wchar_t> name = std::vector<wchar_t>(16384 + 1);
+  std::vector<wchar_t> name = std::vector<wchar_t>(512);
   std::vector<BYTE> data = std::vector<BYTE>(kFirstTry);
 };
 
@@ -37,10 +37,10 @@ void ReadKey(HKEY h, const std::wstring& path, Buffers& b, std::vector<std::wstr
   for (DWORD i = 0;; ++i) {
     DWORD n = static_cast<DWORD>(b.name.size());
     LONG r = ::RegEnumKeyExW(h, i, b.name.data(), &n, nullptr, nullptr, nullptr, nullptr);
-    if (r == ERROR_MORE_DATA) {
+    if (r == ERROR_MORE_DATA) {  // a name longer than the buffer
+      if (b.name.size() >= (1u << 20)) break;
       b.name.resize(b.name.size() * 2);
       --i;
-      if (b.name.size() > (1u << 20)) break;
       continue;
     }
     if (r != ERROR_SUCCESS) break;
@@ -75,6 +75,24 @@ void ReadKey(HKEY h, const std::wstring& path, Buffers& b, std::vector<std::wstr
   (void)path;
 }
 
+// Each key is opened below its parent's open handle (a path from the root would
+// be looked up again level by level for every key).
+void Walk(HKEY parent, const std::wstring& sub, const std::wstring& path, size_t depth,
+          Buffers& b, const RegVisitor& visit) {
+  std::vector<std::wstring> subkeys, values;
+  UniqueKey key;
+  if (::RegOpenKeyExW(parent, sub.empty() ? nullptr : sub.c_str(), 0, KEY_READ, key.Put()) ==
+      ERROR_SUCCESS)
+    ReadKey(key.Get(), path, b, subkeys, values);
+  if (visit.key) visit.key(path);
+  if (visit.value)
+    for (const auto& v : values) visit.value(path, v);
+  if (!key || depth >= kMaxDepth) return;
+  values.clear();
+  std::sort(subkeys.begin(), subkeys.end(), LessNoCase);
+  for (const auto& name : subkeys) Walk(key.Get(), name, path + L"\\" + name, depth + 1, b, visit);
+}
+
 }  // namespace
 
 bool WalkRegistry(const std::wstring& startKey, const RegVisitor& visit) {
@@ -88,32 +106,11 @@ bool WalkRegistry(const std::wstring& startKey, const RegVisitor& visit) {
       break;
     }
   if (!root) return false;
-  const size_t rootLen = wcslen(root->name);
+  std::wstring sub = start.substr(wcslen(root->name));
+  while (!sub.empty() && sub.front() == L'\\') sub.erase(0, 1);
 
   Buffers buffers;
-  struct Pending { std::wstring path; size_t depth; };
-  std::vector<Pending> stack{{start, 0}};
-  std::vector<std::wstring> subkeys, values;
-  while (!stack.empty()) {
-    Pending cur = std::move(stack.back());
-    stack.pop_back();
-    subkeys.clear();
-    values.clear();
-    std::wstring sub = cur.path.substr(std::min(rootLen, cur.path.size()));
-    while (!sub.empty() && sub.front() == L'\\') sub.erase(0, 1);
-    UniqueKey key;
-    if (::RegOpenKeyExW(root->key, sub.empty() ? nullptr : sub.c_str(), 0, KEY_READ, key.Put()) ==
-        ERROR_SUCCESS)
-      ReadKey(key.Get(), cur.path, buffers, subkeys, values);
-    key.Reset();
-    if (visit.key) visit.key(cur.path);
-    if (visit.value)
-      for (const auto& v : values) visit.value(cur.path, v);
-    if (cur.depth >= kMaxDepth) continue;
-    std::sort(subkeys.begin(), subkeys.end(), LessNoCase);
-    for (auto it = subkeys.rbegin(); it != subkeys.rend(); ++it)
-      stack.push_back({cur.path + L"\\" + *it, cur.depth + 1});
-  }
+  Walk(root->key, sub, start, 0, buffers, visit);
   return true;
 }
 

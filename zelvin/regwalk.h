@@ -6,7 +6,7 @@
 // them selects nothing.
 //
 // From the start key every key below it is visited once, start key first, then
-// depth first with the subkeys of each key in ascending order of an ordinal
+// depth first (each key opened below its parent) with the subkeys of each key in ascending order of an ordinal
 // case-insensitive comparison. Keys are opened for reading only; a key that
 // cannot be opened still gets its key call but has no values and no subkeys.
 // Values are read whole, however long (the buffer grows on demand).

@@ -74,30 +74,28 @@ long long BareWalk(const std::wstring& dir) {
   return n;
 }
 
-// The least a registry walk has to do: every key opened once, its subkeys and
-// its values with their data enumerated.
-long long BareRegWalk(HKEY root, const std::wstring& sub) {
+// The least a registry walk has to do: every key opened once below its
+// parent, its subkeys and its values with their data enumerated.
+long long BareRegWalk(HKEY parent, const std::wstring& sub) {
   HKEY h;
-  if (::RegOpenKeyExW(root, sub.empty() ? nullptr : sub.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
+  if (::RegOpenKeyExW(parent, sub.empty() ? nullptr : sub.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
     return 0;
-  static std::vector<wchar_t> name(16385);
-  static std::vector<BYTE> data(4096);
+  wchar_t name[512];
+  BYTE data[4096];
   std::vector<std::wstring> subs;
   long long n = 1;
   for (DWORD i = 0;; ++i) {
-    DWORD len = static_cast<DWORD>(name.size());
-    if (::RegEnumKeyExW(h, i, name.data(), &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-      break;
-    subs.emplace_back(name.data(), len);
+    DWORD len = 512;
+    if (::RegEnumKeyExW(h, i, name, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    subs.emplace_back(name, len);
   }
   for (DWORD i = 0;; ++i) {
-    DWORD len = static_cast<DWORD>(name.size()), size = static_cast<DWORD>(data.size()), type;
-    LONG r = ::RegEnumValueW(h, i, name.data(), &len, nullptr, &type, data.data(), &size);
-    if (r == ERROR_NO_MORE_ITEMS) break;
+    DWORD len = 512, size = sizeof data, type;
+    if (::RegEnumValueW(h, i, name, &len, nullptr, &type, data, &size) == ERROR_NO_MORE_ITEMS) break;
     ++n;
   }
+  for (const auto& s : subs) n += BareRegWalk(h, s);
   ::RegCloseKey(h);
-  for (const auto& s : subs) n += BareRegWalk(root, sub.empty() ? s : sub + L"\\" + s);
   return n;
 }
 
@@ -281,6 +279,7 @@ int wmain(int argc, wchar_t** argv) {
     return Memory(argc >= 3 ? _wtoi(argv[2]) : 1000000);
   Bench b;
   b.tree = argc >= 2 ? argv[1] : L"C:\\benchtree";
+  Say("start\n");
   b.paths.ProgramDir = L"C:\\zbench\\prog\\";
   b.paths.OptionsFile = b.paths.ProgramDir + L"Zelvin.ini";
   b.paths.WindowsDir = L"C:\\zbench\\win";
@@ -291,15 +290,18 @@ int wmain(int argc, wchar_t** argv) {
   vx::WriteIniString(b.paths.OptionsFile, L"Registry", L"ScanKey1", L"HKEY_LOCAL_MACHINE\\SOFTWARE");
   vx::WriteIniString(b.paths.OptionsFile, L"Registry", L"ScanKey2", L"HKEY_CURRENT_USER\\Software");
   vx::FlushIni(b.paths.OptionsFile);
+  Say("options written\n");
   ResolveWorkDirs(b.paths);
   b.Uninstall();
   b.Reset();
+  Say("files: %.3f s\n", Seconds([&] { BareWalk(b.tree); }));
+  Say("HKLM\\SOFTWARE: %.3f s\n", Seconds([&] { BareRegWalk(HKEY_LOCAL_MACHINE, L"SOFTWARE"); }));
+  Say("HKCU\\Software: %.3f s\n", Seconds([&] { BareRegWalk(HKEY_CURRENT_USER, L"Software"); }));
 
   long long entries = 0;
-  Say("warming up: %.3f s\n", b.BareBoth(&entries));
   std::vector<double> bare, step1;
-  for (int i = 0; i < 3; ++i) {
-    bare.push_back(b.BareBoth());
+  for (int i = 0; i < 2; ++i) {
+    bare.push_back(b.BareBoth(&entries));
     b.Reset();
     step1.push_back(b.Step());
     Say("  bare walks %.3f s, step 1 %.3f s\n", bare.back(), step1.back());
