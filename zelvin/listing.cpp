@@ -6,20 +6,33 @@
 
 namespace vx::zelvin {
 
+// pos_ entry: block index (bits 42..63), start in the block (bits 21..41),
+// length (bits 0..20). A block grows past kBlock only for one very long path.
 void Listing::Add(std::string_view encodedPath) {
-  bytes_ += encodedPath;
-  ends_.push_back(static_cast<uint32_t>(bytes_.size()));
-  bytes_ += "\r\n";
+  const size_t need = encodedPath.size() + 2;
+  if (blocks_.empty() || blocks_.back().size() + need > blocks_.back().capacity()) {
+    blocks_.emplace_back();
+    blocks_.back().reserve(need > kBlock ? need : kBlock);
+  }
+  std::string& b = blocks_.back();
+  const uint64_t len = encodedPath.size() & ((1u << 21) - 1);
+  pos_.push_back((uint64_t{blocks_.size() - 1} << 42) | (uint64_t{b.size()} << 21) | len);
+  b.append(encodedPath.substr(0, len));
+  b += "\r\n";
 }
 
 std::string_view Listing::At(size_t i) const {
-  const size_t begin = i == 0 ? 0 : ends_[i - 1] + 2;
-  return std::string_view(bytes_).substr(begin, ends_[i] - begin);
+  const uint64_t p = pos_[i];
+  return std::string_view(blocks_[p >> 42]).substr((p >> 21) & ((1u << 21) - 1), p & ((1u << 21) - 1));
+}
+
+std::vector<std::string_view> Listing::Parts() const {
+  return std::vector<std::string_view>(blocks_.begin(), blocks_.end());
 }
 
 void Listing::Clear() {
-  std::string().swap(bytes_);
-  std::vector<uint32_t>().swap(ends_);
+  std::vector<std::string>().swap(blocks_);
+  std::vector<uint64_t>().swap(pos_);
 }
 
 uint64_t HashBytes(std::string_view s) {

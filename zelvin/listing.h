@@ -15,19 +15,21 @@
 
 namespace vx::zelvin {
 
-// The listing being collected by a walk: paths in walk order.
+// The listing being collected by a walk: paths in walk order, in blocks of
+// about 1 MB (a growing single buffer would need twice its size while it moves).
 class Listing {
  public:
   void Add(std::string_view encodedPath);
-  size_t Size() const { return ends_.size(); }
+  size_t Size() const { return pos_.size(); }
   std::string_view At(size_t i) const;
-  // The listing file's bytes: the paths joined with CR LF.
-  const std::string& Bytes() const { return bytes_; }
+  // The listing file's bytes, block by block: the paths, each with CR LF.
+  std::vector<std::string_view> Parts() const;
   void Clear();
 
  private:
-  std::string bytes_;              // "path\r\npath\r\n..."
-  std::vector<uint32_t> ends_;     // offset of each path's CR
+  static constexpr size_t kBlock = 1 << 20;
+  std::vector<std::string> blocks_;
+  std::vector<uint64_t> pos_;  // block << 40 | start << 20 | length... see Add
 };
 
 // A step-1 listing loaded for lookup. Keeps the file's bytes (folded to small

@@ -87,23 +87,43 @@ std::string RegKeyBody(const std::wstring& keyPath) {
 
 }  // namespace
 
-bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
+bool WriteWholeFile(const std::wstring& path, const std::vector<std::string_view>& parts) {
   const std::wstring tmp = path + L".$$$";
   {
     UniqueFile f(::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f) return false;
-    DWORD written = 0;
-    if (!::WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-        written != bytes.size()) {
-      f.Reset();
-      ::DeleteFileW(tmp.c_str());
-      return false;
+    for (std::string_view part : parts) {
+      DWORD written = 0;
+      if (!::WriteFile(f.Get(), part.data(), static_cast<DWORD>(part.size()), &written, nullptr) ||
+          written != part.size()) {
+        f.Reset();
+        ::DeleteFileW(tmp.c_str());
+        return false;
+      }
     }
   }
   if (::MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
   ::DeleteFileW(tmp.c_str());
   return false;
+}
+
+bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
+  return WriteWholeFile(path, std::vector<std::string_view>{bytes});
+}
+
+std::optional<std::string> ReadWholeFile(const std::wstring& path) {
+  UniqueFile f(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER size{};
+  if (!f || !::GetFileSizeEx(f.Get(), &size) || size.QuadPart >= 0xFFFFFFF0LL) return std::nullopt;
+  std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+  DWORD got = 0;
+  if (!bytes.empty() &&
+      (!::ReadFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) ||
+       got != bytes.size()))
+    return std::nullopt;
+  return bytes;
 }
 
 int Scanner::DetermineStep() {
@@ -235,7 +255,7 @@ void Scanner::WalkAndHandle(const std::wstring& root, const std::wstring& listin
   WalkDirectory({root, paths_.WindowsDir, paths_.ProgramDir}, current,
                 [&](const std::wstring& dir) { Tick(dir); });
   if (step_ == 1) {
-    WriteWholeFile(listingFile, current.Bytes());
+    WriteWholeFile(listingFile, current.Parts());
     return;
   }
   std::wstring prefix = LowerPath(root);
@@ -247,7 +267,7 @@ void Scanner::CompareListing(const std::wstring& listingFile, const std::string&
                              const Listing& current) {
   host_.Status(L"Erste Sicherung wird geladen");
   OldListing old;
-  auto bytes = ReadBytes(listingFile);
+  auto bytes = ReadWholeFile(listingFile);
   if (!bytes || !old.Load(std::move(*bytes)) || !old.AllLinesStartWith(prefix)) {
     // Without the step-1 listing (missing, or damaged: lines from elsewhere)
     // everything would look new, and removing the installation later would

@@ -11,7 +11,9 @@
 // The phases, in this order: Windows directory, drives, system and INI files,
 // registry. Everything the partner sees (status and progress texts, message
 // boxes, the scan information) goes through ScanHost.
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zelvin/compare.h"
@@ -90,7 +92,10 @@ class Scanner {
   int counter_ = 0;
 };
 
-// Whole-file helpers of the scanner: write under a temporary name, then rename.
+// Whole-file helpers of the scanner: write under a temporary name, then rename;
+// read in one allocation of the file's size.
+bool WriteWholeFile(const std::wstring& path, const std::vector<std::string_view>& parts);
 bool WriteWholeFile(const std::wstring& path, const std::string& bytes);
+std::optional<std::string> ReadWholeFile(const std::wstring& path);
 
 }  // namespace vx::zelvin

@@ -13,6 +13,7 @@
 //
 //   zelvin_bench.exe <tree>            e.g. C:\benchtree (bench/gentree.py)
 //   zelvin_bench.exe --memory [n]      n entries (default 1,000,000)
+//   zelvin_bench.exe --compare         the comparison and writing alone (both sizes)
 // Always ends with exit code 0: a measurement, not a test.
 #include <windows.h>
 #include <psapi.h>
@@ -206,7 +207,8 @@ double CompareAndWrite(int old, int files, int dirs, int values, const std::wstr
   std::string regOld;
   for (int i = 0; i < 20000; ++i)
     regOld += "1[HKEY_LOCAL_MACHINE\\SOFTWARE\\Alt" + std::to_string(i / 20) + "]\"W" + std::to_string(i) + "\"=\"x\"\r\n";
-  std::string bytes = before.Bytes();
+  std::string bytes;
+  for (auto part : before.Parts()) bytes += part;
   before.Clear();
   return Seconds([&] {
     OldListing o;
@@ -241,7 +243,7 @@ int Memory(int n) {
   double t1 = Seconds([&] {
     Listing l;
     for (int i = 0; i < n; ++i) l.Add(path(i));
-    WriteWholeFile(file, l.Bytes());
+    WriteWholeFile(file, l.Parts());
   });
   double peak1 = PeakMegabytes();
   double t2 = Seconds([&] {
@@ -249,7 +251,7 @@ int Memory(int n) {
     for (int i = 0; i < n; ++i) now.Add(path(i));
     for (int i = 0; i < 1000; ++i) now.Add("c:\\programme\\neu\\datei" + std::to_string(i) + ".dll");
     OldListing old;
-    auto bytes = vx::ReadBytes(file);
+    auto bytes = ReadWholeFile(file);
     old.Load(std::move(*bytes));
     IniDoc doc;
     DirTotals totals;
@@ -277,6 +279,19 @@ double Median(std::vector<double> v) {
 int wmain(int argc, wchar_t** argv) {
   if (argc >= 2 && std::wstring(argv[1]) == L"--memory")
     return Memory(argc >= 3 ? _wtoi(argv[2]) : 1000000);
+  if (argc >= 2 && std::wstring(argv[1]) == L"--compare") {
+    // The comparison and writing alone, at the two sizes, without the walks.
+    MakeDirectories(L"C:\\zbench\\");
+    double t[2];
+    for (int s = 0; s < 2; ++s) {
+      t[s] = CompareAndWrite(105050, 20000 << s, 500 << s, 5000 << s, L"C:\\zbench\\cmp.mrb");
+      Say("%d files, %d directories, %d values: comparison and writing %.3f s\n", 20000 << s,
+          500 << s, 5000 << s, t[s]);
+    }
+    Say("doubling the changes: x%.2f (target <= 2)\n", t[1] / t[0]);
+    ::DeleteFileW(L"C:\\zbench\\cmp.mrb");
+    return 0;
+  }
   Bench b;
   b.tree = argc >= 2 ? argv[1] : L"C:\\benchtree";
   Say("start\n");

@@ -88,8 +88,9 @@ int RunZelvin() {
       return 0;
     }
     MainWindow main(paths, mode == StartMode::Debug, ParentProcessId());
-    if (!main.CreateHidden()) return 1;
-    return RunMessageLoop();
+    HWND h = main.CreateHidden();
+    if (!h) return 1;
+    return RunMessageLoop(h);
   } catch (...) {
     ReportException("Zelvin");
     return 1;

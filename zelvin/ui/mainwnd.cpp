@@ -165,7 +165,13 @@ void MainWindow::BtnWeiterClick() {
 }
 
 void MainWindow::FinishScan(bool check) {
-  scanner_.StartScan(title_);
+  try {
+    scanner_.StartScan(title_);
+  } catch (...) {
+    // The partner waits for the end of the scan: it hears of it also now.
+    ReportException("Zelvin");
+    check = false;
+  }
   SendScanEnd(false);
   Status(L"Die Ermittlung der Daten ist abgeschlossen");
   if (progress_) ::SetWindowTextW(progress_, L"");
