@@ -47,9 +47,9 @@ void ReadKey(HKEY h, const std::wstring& path, Buffers& b, std::vector<std::wstr
     subkeys.emplace_back(b.name.data(), n);
   }
   for (DWORD i = 0;; ++i) {
-    // First with a small window of the buffer: the platform may touch all of
-    // the buffer it is given, so a large one would cost on every value. A value
-    // that does not fit is read again with room for the key's largest.
+    // First with a small window of the buffer (a value's data is copied through
+    // the wine server; most values are short). A value that does not fit is
+    // read again with room for the key's largest.
     DWORD n = static_cast<DWORD>(b.name.size());
     DWORD size = static_cast<DWORD>(std::min<size_t>(b.data.size(), kFirstTry));
     DWORD type = 0;
