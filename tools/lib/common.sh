@@ -130,6 +130,10 @@ vx_install_varnix() {
   for f in Varnix.exe Vavuduv.exe Zelvin.exe EXCLUDES.LST Varnix.htm Aktuell.htm; do
     [ -f "$VX_BUILD/bin/$f" ] && cp -f "$VX_BUILD/bin/$f" "$dest/"
   done
+  # Zelvin's options are the user's (its options dialog writes them): installed once.
+  if [ -f "$VX_BUILD/bin/Zelvin.INI" ] && [ ! -f "$dest/Zelvin.INI" ]; then
+    cp "$VX_BUILD/bin/Zelvin.INI" "$dest/"
+  fi
   # The help pages by context number: the folder is replaced whole, so that a
   # page removed from the build does not linger.
   if [ -d "$VX_BUILD/bin/Hilfe" ]; then

@@ -1,0 +1,52 @@
+#pragma once
+// Resource ids of Zelvin.
+
+#define IDI_ZELVIN 1
+
+#define IDD_ZELVIN_MAIN 100
+#define IDC_PAGE00_HEAD 101
+#define IDC_TITLE_LABEL 102
+#define IDC_TITLE 103
+#define IDC_PAGE04_HEAD 104
+#define IDC_OPTIONS_TEXT 105
+#define IDC_PAGE07_HEAD 106
+#define IDC_RESULT_TEXT 107
+#define IDC_WEITER 108
+#define IDC_OPTIONEN 109
+
+#define IDD_ZELVIN_OPTIONS 200
+#define IDC_TABS 201
+#define IDC_APPLY 202
+// page "Laufwerke"
+#define IDC_DRV_HEAD 210
+#define IDC_MODE_ALL 211
+#define IDC_MODE_ALL_TEXT 212
+#define IDC_MODE_SELECT 213
+#define IDC_MODE_SELECT_TEXT 214
+#define IDC_MODE_WINDIR 215
+#define IDC_MODE_WINDIR_TEXT 216
+#define IDC_AVAIL_LABEL 217
+#define IDC_AVAIL 218
+#define IDC_CHOSEN_LABEL 219
+#define IDC_CHOSEN 220
+#define IDC_DRV_ADD 221
+#define IDC_DRV_REMOVE 222
+// page "INI-Dateien"
+#define IDC_INI_HEAD 230
+#define IDC_INI_TEXT1 231
+#define IDC_INI_DRIVE 232
+#define IDC_INI_TEXT2 233
+#define IDC_INI_DIRS 234
+#define IDC_INI_TEXT3 235
+#define IDC_INI_FILES_LABEL 236
+#define IDC_INI_FILES 237
+#define IDC_INI_CHOSEN_LABEL 238
+#define IDC_INI_CHOSEN 239
+#define IDC_INI_ADD 240
+#define IDC_INI_REMOVE 241
+#define IDC_INI_DIR_PATH 242
+// page "Registry"
+#define IDC_REG_HEAD 250
+#define IDC_REG_TEXT 251
+#define IDC_REG_WARN 252
+#define IDC_REG_KEYS 253
