@@ -82,13 +82,6 @@ std::wstring SelectionCaption(const std::wstring& functionTitle) {
   return L"Bitte die zu " + functionTitle + L"de Anwendung auswählen!";
 }
 
-std::wstring SavedResultFile(const std::wstring& choice) {
-  std::wstring rest = choice.starts_with(L"::") ? choice.substr(2) : choice;
-  const size_t cut = rest.rfind(L" (");
-  if (cut != std::wstring::npos) rest.resize(cut);
-  return Trim(rest) + L".VXR";
-}
-
 void StartAppFunction(int function, bool withoutAsking) {
   if (function == kAppInstall) {
     g_run.CurrentFunctionTitle = L"installieren";

@@ -11,20 +11,14 @@
 // is not available yet at that point and stops there.
 #include <string>
 
+#include "varnix/apps/selection.h"
+
 namespace vx {
 
 inline constexpr int kAppDelete = 0;
 inline constexpr int kAppMove = 1;
 inline constexpr int kAppArchive = 2;
 inline constexpr int kAppInstall = 3;
-
-// What the application selection window gives back.
-struct AppChoice {
-  // A file or directory path, "::" + the title of a saved result
-  // ("::<name> (<date>)"), or empty when the user chose nothing.
-  std::wstring result;
-  bool onlyThisFile = false;  // "&Nur diese Datei löschen!" was checked
-};
 
 struct AppFunctionHooks {
   // Opens the selection window modally with that caption; the check box
@@ -63,9 +57,5 @@ void StartAppFunction(int function, bool withoutAsking);
 // The caption of the selection window: "Bitte die zu " + title + "de Anwendung
 // auswählen!".
 std::wstring SelectionCaption(const std::wstring& functionTitle);
-
-// The file name a "::" choice loads: the text after "::" up to its last " (",
-// trimmed, with ".VXR" appended.
-std::wstring SavedResultFile(const std::wstring& choice);
 
 }  // namespace vx
