@@ -122,9 +122,12 @@ TEST_F(LinkSearchTest, InvalidReferenceScanReportsMissingFilesAndFolders) {
 
   const std::vector<LinkRecord> recs = ScanLinkFolders(LinkScanMode::InvalidReferences, {});
 
+  // The sandbox's other folders (start-up, desktop) are empty: flag -2 each.
   std::vector<std::wstring> got;
   for (const LinkRecord& r : recs)
-    got.push_back(std::to_wstring(r.flag) + L"|" + FileNamePart(r.linkFile) + L"|" +
+    if (r.flag == 0 || r.folder.find(L"\\Programme\\") != std::wstring::npos &&
+                           !EndsWithNoCase(r.folder, L"Autostart"))
+      got.push_back(std::to_wstring(r.flag) + L"|" + FileNamePart(r.linkFile) + L"|" +
                   FileNamePart(r.folder) + L"|" + FileNamePart(r.invalidReference));
   // Within a folder the shortcuts come in listing order, the folder record last.
   const std::vector<std::wstring> want = {

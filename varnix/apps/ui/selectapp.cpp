@@ -16,6 +16,7 @@
 #include "varnix/shell/paths.h"
 #include "varnix/shell/ui.h"
 #include "varnix/shell/ui/pictures.h"
+#include "varnix/shell/ui/progresswnd.h"
 #include "varnix/shell/ui/resource.h"
 #include "varnix/shell/ui/winhelpers.h"
 
@@ -306,12 +307,15 @@ void F_SelectApp::OnExpanding(NMTREEVIEWW* nm) {
     tvi.iImage = tvi.iSelectedImage = imageClosed_;
   }
   if (folder) TreeView_SetItem(tree, &tvi);
-  if (TreeView_GetSelection(tree) == item) {
+  HTREEITEM selected = TreeView_GetSelection(tree);
+  if (selected == item) {
     if (nm->action & TVE_EXPAND) NodeClicked(item);
-  } else {
-    TreeView_SelectItem(tree, item);  // TVN_SELCHANGED treats it as clicked
-    if (!(nm->action & TVE_EXPAND)) ShowPath(L"");
+    return;
   }
+  // A parent opened to show a child being selected keeps that child selected.
+  for (HTREEITEM up = selected; up; up = TreeView_GetParent(tree, up))
+    if (up == item) return;
+  TreeView_SelectItem(tree, item);  // TVN_SELCHANGED treats it as clicked
 }
 
 void F_SelectApp::OnBrowse() {
