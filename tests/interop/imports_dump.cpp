@@ -6,7 +6,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "tests/support/negen.h"
+#include "tests/support/exegen.h"
 #include "varnix/apps/imports.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #      our reader returns equal the "DLL Name:" lines that
 #      x86_64-w64-mingw32-objdump -p prints (lower-cased, in order); a file
 #      objdump does not take for a PE file must not be read as one;
-#   2. generated NE files (tests/support/negen.h): winedump's header dump
+#   2. generated NE files (tests/support/exegen.h): winedump's header dump
 #      gives the number of module references and the offsets of the module
 #      and imported-names tables, its resource dump the bytes of the
 #      module-list resources; names decoded from those must equal ours.

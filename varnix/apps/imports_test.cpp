@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/negen.h"
+#include "tests/support/exegen.h"
 #include "tests/support/sandbox.h"
 #include "varnix/shell/globals.h"
 
@@ -14,59 +14,12 @@ namespace vx {
 namespace {
 
 using test::MakeNe;
+using test::MakePe;
+using test::PeSpec;
 using test::NePut16;
 using test::NePut32;
 using test::NeSpec;
 using Names = std::vector<std::wstring>;
-
-// A minimal 32-bit PE file: DOS header, "PE", file header, the 224-byte
-// optional header, one 0x200-byte raw block per section (section i at file
-// offset 0x200 * (i + 1), virtual address 0x1000 * (i + 1)). The import
-// descriptors go into section `importSection`, the module names into
-// `nameSection` (after the descriptors when both are the same).
-struct PeSpec {
-  std::vector<std::string> sections = {".text", ".rdata", ".data", ".idata"};
-  int importSection = 3;
-  int nameSection = -1;  // -1 = importSection
-  std::vector<std::string> modules;
-  bool emptyHeaderAfter = false;  // a zeroed section header follows the table
-};
-
-std::string MakePe(const PeSpec& spec) {
-  constexpr size_t H = 64, kOpt = H + 24, kTable = kOpt + 224;
-  const size_t n = spec.sections.size();
-  std::string f(0x200 * (n + 1), '\0');
-  f[0] = 'M';
-  f[1] = 'Z';
-  NePut16(f, 24, 0x40);
-  NePut32(f, 60, H);
-  f[H] = 'P';
-  f[H + 1] = 'E';
-  NePut16(f, H + 4, 0x14C);
-  NePut16(f, H + 6, static_cast<uint16_t>(n));
-  NePut16(f, H + 20, 224);
-  NePut16(f, kOpt, 0x10B);
-  NePut32(f, kOpt + 60, 0x200);  // size of the headers
-  NePut32(f, kOpt + 92, 16);     // data directories
-  for (size_t i = 0; i < n; ++i) {
-    const size_t s = kTable + 40 * i;
-    spec.sections[i].copy(&f[s], std::min<size_t>(8, spec.sections[i].size()));
-    NePut32(f, s + 8, 0x200);
-    NePut32(f, s + 12, static_cast<uint32_t>(0x1000 * (i + 1)));
-    NePut32(f, s + 16, 0x200);
-    NePut32(f, s + 20, static_cast<uint32_t>(0x200 * (i + 1)));
-  }
-  const size_t imp = static_cast<size_t>(spec.importSection);
-  const size_t nam = spec.nameSection < 0 ? imp : static_cast<size_t>(spec.nameSection);
-  NePut32(f, kOpt + 104, static_cast<uint32_t>(0x1000 * (imp + 1)));
-  size_t nameAt = nam == imp ? 20 * (spec.modules.size() + 1) : 0;
-  for (size_t k = 0; k < spec.modules.size(); ++k) {
-    NePut32(f, 0x200 * (imp + 1) + 20 * k + 12, static_cast<uint32_t>(0x1000 * (nam + 1) + nameAt));
-    spec.modules[k].copy(&f[0x200 * (nam + 1) + nameAt], spec.modules[k].size());
-    nameAt += spec.modules[k].size() + 1;
-  }
-  return f;
-}
 
 TEST(ReadImports, PeSectionLayouts) {
   struct Case {

@@ -60,6 +60,9 @@ class clRegistry {
   // 1-based; empty beyond the end or when the name was cleared (flag 32).
   std::wstring GetSearchName(int number) const;
   int SearchNameCount() const { return static_cast<int>(names_.size()); }
+  // With it a search name counts only as a whole path (MentionsPath): set for
+  // paths, so that "C:\Prog\App" does not find "C:\Prog\AppTwo\x.exe".
+  void SetWholePathNames(bool on) { wholePaths_ = on; }
 
   // root nullptr = the three roots, with the progress window "Prüfe
   // Registrierdatenbank..." and its Stop button; one root is walked without
@@ -81,6 +84,7 @@ class clRegistry {
   std::wstring regSectionShort_;
   std::vector<std::wstring> names_;
   bool break_ = false;
+  bool wholePaths_ = false;
   long long keysVisited_ = 0;
 };
 
@@ -96,6 +100,7 @@ void RegClass_EntryFound(HKEY sectionKey, const std::wstring& entryName, const s
 // Registry values of the three roots that mention the path (its long form and,
 // when it differs, its short form) or the word, as kind-8 result entries.
 // flag: 0 only values that contain ":\"; 16 every string value (plain words).
+// Without flag 16 the path counts only as a whole path (MentionsPath).
 // Leaves CancelRequested set when the user stopped.
 void SearchRegistryFor(const std::wstring& pathOrWord, int flag);
 
@@ -105,5 +110,15 @@ void SearchRegistryFor(const std::wstring& pathOrWord, int flag);
 // missing paths are looked for and the scan was not stopped). Empty names are
 // passed over.
 void CheckRegistry(const std::vector<std::wstring>& names, bool noMissingPaths);
+
+}  // namespace vx
+
+namespace vx {
+
+// True when text mentions path (ignoring case) as a whole path: the occurrence
+// is followed by the end of the text or by one of \ / " ; , (so that
+// "C:\Programme\App" is not found in "C:\Programme\AppTwo\x.exe"). An empty
+// path is never mentioned.
+bool MentionsPath(std::wstring_view text, std::wstring_view path);
 
 }  // namespace vx

@@ -1,10 +1,11 @@
 #pragma once
-// A generator of small 16-bit Windows (NE) executables for the import reader's
-// tests: DOS stub, NE header, an empty segment table, a resource table with
+// Generators of small executables for the import reader's and the
+// application scan's tests. PE: see MakePe. NE: DOS stub, NE header, an empty segment table, a resource table with
 // one module-list resource (data word 0x2003) per list, the resident-name,
 // module-reference and imported-names tables, an entry table and a
 // non-resident name table. Portable (no platform headers): the native
 // cross-check tool builds it too, and winedump reads the files back.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -132,6 +133,55 @@ inline std::string MakeNe(const NeSpec& spec, NeLayout* layoutOut = nullptr) {
     NePut16(f, dataOffsetSlots[i] + 2, static_cast<uint16_t>((f.size() - start) >> kShift));
   }
   if (layoutOut) *layoutOut = lay;
+  return f;
+}
+
+// A minimal 32-bit PE file: DOS header, "PE", file header, the 224-byte
+// optional header, one 0x200-byte raw block per section (section i at file
+// offset 0x200 * (i + 1), virtual address 0x1000 * (i + 1)). The import
+// descriptors go into section `importSection`, the module names into
+// `nameSection` (after the descriptors when both are the same).
+struct PeSpec {
+  std::vector<std::string> sections = {".text", ".rdata", ".data", ".idata"};
+  int importSection = 3;
+  int nameSection = -1;  // -1 = importSection
+  std::vector<std::string> modules;
+  bool emptyHeaderAfter = false;  // a zeroed section header follows the table
+};
+
+inline std::string MakePe(const PeSpec& spec) {
+  constexpr size_t H = 64, kOpt = H + 24, kTable = kOpt + 224;
+  const size_t n = spec.sections.size();
+  std::string f(0x200 * (n + 1), '\0');
+  f[0] = 'M';
+  f[1] = 'Z';
+  NePut16(f, 24, 0x40);
+  NePut32(f, 60, H);
+  f[H] = 'P';
+  f[H + 1] = 'E';
+  NePut16(f, H + 4, 0x14C);
+  NePut16(f, H + 6, static_cast<uint16_t>(n));
+  NePut16(f, H + 20, 224);
+  NePut16(f, kOpt, 0x10B);
+  NePut32(f, kOpt + 60, 0x200);  // size of the headers
+  NePut32(f, kOpt + 92, 16);     // data directories
+  for (size_t i = 0; i < n; ++i) {
+    const size_t s = kTable + 40 * i;
+    spec.sections[i].copy(&f[s], std::min<size_t>(8, spec.sections[i].size()));
+    NePut32(f, s + 8, 0x200);
+    NePut32(f, s + 12, static_cast<uint32_t>(0x1000 * (i + 1)));
+    NePut32(f, s + 16, 0x200);
+    NePut32(f, s + 20, static_cast<uint32_t>(0x200 * (i + 1)));
+  }
+  const size_t imp = static_cast<size_t>(spec.importSection);
+  const size_t nam = spec.nameSection < 0 ? imp : static_cast<size_t>(spec.nameSection);
+  NePut32(f, kOpt + 104, static_cast<uint32_t>(0x1000 * (imp + 1)));
+  size_t nameAt = nam == imp ? 20 * (spec.modules.size() + 1) : 0;
+  for (size_t k = 0; k < spec.modules.size(); ++k) {
+    NePut32(f, 0x200 * (imp + 1) + 20 * k + 12, static_cast<uint32_t>(0x1000 * (nam + 1) + nameAt));
+    spec.modules[k].copy(&f[0x200 * (nam + 1) + nameAt], spec.modules[k].size());
+    nameAt += spec.modules[k].size() + 1;
+  }
   return f;
 }
 
