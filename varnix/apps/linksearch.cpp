@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "common/text.h"
+#include "varnix/cleanup/regscan.h"
 #include "varnix/result/resultlist.h"
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
@@ -152,13 +153,8 @@ bool NamesPath(std::wstring_view text, std::wstring_view path) {
   std::wstring_view p = path;
   while (!p.empty() && p.back() == L'\\') p.remove_suffix(1);
   if (p.empty()) return false;
-  const bool word = p.find(L'\\') == std::wstring_view::npos;
-  for (size_t at = FindNoCase(text, p); at != std::wstring_view::npos;
-       at = FindNoCase(text, p, at + 1)) {
-    const size_t end = at + p.size();
-    if (word || end == text.size() || text[end] == L'\\') return true;
-  }
-  return false;
+  if (p.find(L'\\') == std::wstring_view::npos) return FindNoCase(text, p) != std::wstring_view::npos;
+  return MentionsPath(text, p);
 }
 
 std::vector<LinkRecord> ScanLinkFolders(LinkScanMode mode, std::vector<std::wstring> list) {

@@ -10,11 +10,10 @@
 // whose shortcuts were all findings gives a folder record after its shortcuts:
 // -1 when it holds shortcuts, -2 when it holds none.
 //
-// References are compared by whole path components: a list entry that names a
-// path (it holds a "\") matches a reference only where the entry is followed by
-// the end of the reference or a "\", so C:\Apps\Tool does not claim the
-// shortcuts of C:\Apps\Toolbox. An entry without "\" is a search word and
-// matches anywhere.
+// References are compared as whole paths: a list entry that names a path (it
+// holds a "\") matches only as MentionsPath finds it, so C:\Apps\Tool does not
+// claim the shortcuts of C:\Apps\Toolbox. An entry without "\" is a search
+// word and matches anywhere.
 #include <string>
 #include <string_view>
 #include <vector>
