@@ -1,7 +1,9 @@
 #include "varnix/app/appfunction.h"
 
 #include "common/text.h"
+#include "varnix/apps/appscan.h"
 #include "varnix/app/startup.h"
+#include "varnix/cleanup/regscan.h"
 #include "varnix/cleanup/scansettings.h"
 #include "varnix/result/resultfile.h"
 #include "varnix/result/resultlist.h"
@@ -13,7 +15,14 @@
 
 namespace vx {
 
-AppFunctionHooks g_appFunctionHooks;
+AppFunctionHooks g_appFunctionHooks = {nullptr,
+                                       &CheckApplicationTarget,
+                                       &IsProtectedTarget,
+                                       &ScanApplication,
+                                       &SearchRegistryFor,
+                                       &AddAssociationEntries,
+                                       nullptr,
+                                       nullptr};
 
 namespace {
 
@@ -44,7 +53,7 @@ void ShowSavedResult(const std::wstring& rest) {
 // Step 2 of the start: the selection window decides the target. False when the
 // function stops here.
 bool ChooseTarget(int function) {
-  if (!Available(g_appFunctionHooks.selectApplication, kNameSelectApplication)) return false;
+  if (!g_appFunctionHooks.selectApplication) return false;
   const AppChoice choice = g_appFunctionHooks.selectApplication(
       SelectionCaption(g_run.CurrentFunctionTitle), function == kAppDelete);
   if (choice.result.starts_with(L"::")) {
@@ -70,7 +79,6 @@ bool ChooseTarget(int function) {
     g_run.TargetIsDirectory = false;
   }
   if (path.empty()) return false;
-  if (!Available(g_appFunctionHooks.checkApplicationTarget, kNameCheckTarget)) return false;
   if (!g_appFunctionHooks.checkApplicationTarget(path)) return false;
   g_run.TargetPath = path;
   return true;
@@ -80,13 +88,6 @@ bool ChooseTarget(int function) {
 
 std::wstring SelectionCaption(const std::wstring& functionTitle) {
   return L"Bitte die zu " + functionTitle + L"de Anwendung auswählen!";
-}
-
-std::wstring SavedResultFile(const std::wstring& choice) {
-  std::wstring rest = choice.starts_with(L"::") ? choice.substr(2) : choice;
-  const size_t cut = rest.rfind(L" (");
-  if (cut != std::wstring::npos) rest.resize(cut);
-  return Trim(rest) + L".VXR";
 }
 
 void StartAppFunction(int function, bool withoutAsking) {
@@ -102,7 +103,16 @@ void StartAppFunction(int function, bool withoutAsking) {
   g_run.CurrentFunctionTitle = kTitles[function];
   g_run.FunctionState = function;
 
-  if (!withoutAsking && !ChooseTarget(function)) return;
+  if (withoutAsking) {
+    // A target from outside (command line, Explorer verb, script) never meets
+    // the selection window's check; a drive or the Windows directory would
+    // otherwise be scanned for deletion.
+    std::wstring target = g_run.TargetPath;
+    RemoveBackslash(target);
+    if (g_appFunctionHooks.isProtectedTarget(target)) return;
+  } else if (!ChooseTarget(function)) {
+    return;
+  }
 
   RemoveBackslash(g_run.TargetPath);
   if (function != kAppArchive) {
@@ -110,7 +120,6 @@ void StartAppFunction(int function, bool withoutAsking) {
     if (g_run.CancelRequested) return;
   }
 
-  if (!Available(g_appFunctionHooks.scanApplication, kNameScanApplication)) return;
   EnableMain(false);
   g_appFunctionHooks.scanApplication();
   if (g_run.CancelRequested) {
@@ -118,10 +127,6 @@ void StartAppFunction(int function, bool withoutAsking) {
     return;
   }
 
-  if (!Available(g_appFunctionHooks.searchRegistryFor, kNameSearchRegistry)) {
-    EnableMain(true);
-    return;
-  }
   g_appFunctionHooks.searchRegistryFor(g_run.TargetPath, 0);
   if (g_run.CancelRequested) {
     const MsgResult answer = TheUi().Message(
@@ -135,7 +140,6 @@ void StartAppFunction(int function, bool withoutAsking) {
   if (g_run.CancelRequested) return;
 
   if (function != kAppMove) {
-    if (!Available(g_appFunctionHooks.addAssociationEntries, kNameAssociations)) return;
     g_appFunctionHooks.addAssociationEntries();
   }
   MarkEntries(-1);

@@ -4,12 +4,20 @@
 // scan settings and runs the application scan, the registry search and the
 // association search before the result window opens.
 //
-// The parts it calls that live in later modules (the application selection
-// window, the target check, the scans, the installation monitor) are reached
-// through g_appFunctionHooks. A module registers its member when it is linked
-// in; while a member is unset StartAppFunction tells the user that the function
-// is not available yet at that point and stops there.
+// What it calls goes through g_appFunctionHooks: the target check, the scans
+// and the association search are set to the real functions from the start
+// (tests put recorders in their place); the selection window and the main
+// window's switch are windows above this layer and are installed at start-up
+// (varnix/app/ui/app.cpp). The installation monitor is a later module: while
+// its member is unset StartAppFunction says that it is not available yet.
+//
+// Every way in refuses bare drives, the Windows, system, Start-menu and desktop
+// folders and the program's own directory: the selection window through the
+// full target check, the command line (/D, also from the Explorer verb) and
+// scripts through IsProtectedTarget before anything is scanned.
 #include <string>
+
+#include "varnix/apps/selection.h"
 
 namespace vx {
 
@@ -18,27 +26,22 @@ inline constexpr int kAppMove = 1;
 inline constexpr int kAppArchive = 2;
 inline constexpr int kAppInstall = 3;
 
-// What the application selection window gives back.
-struct AppChoice {
-  // A file or directory path, "::" + the title of a saved result
-  // ("::<name> (<date>)"), or empty when the user chose nothing.
-  std::wstring result;
-  bool onlyThisFile = false;  // "&Nur diese Datei löschen!" was checked
-};
-
 struct AppFunctionHooks {
   // Opens the selection window modally with that caption; the check box
   // "&Nur diese Datei löschen!" is offered only when offerOnlyThisFile is set.
+  // Unset (no window): nothing is chosen.
   AppChoice (*selectApplication)(const std::wstring& caption, bool offerOnlyThisFile) = nullptr;
   // False when the path is one that must not be worked on (the function then
   // stops; the check reports the reason itself).
-  bool (*checkApplicationTarget)(const std::wstring& path) = nullptr;
+  bool (*checkApplicationTarget)(const std::wstring& path);
+  // True when a target given directly must be refused (reported by the check).
+  bool (*isProtectedTarget)(const std::wstring& path);
   // Fills the result list for TargetPath; leaves CancelRequested set when stopped.
-  void (*scanApplication)() = nullptr;
+  void (*scanApplication)();
   // Adds the registry values naming the path; leaves CancelRequested set when stopped.
-  void (*searchRegistryFor)(const std::wstring& path, int mode) = nullptr;
+  void (*searchRegistryFor)(const std::wstring& path, int mode);
   // Adds the file-type associations of the application's programs.
-  void (*addAssociationEntries)() = nullptr;
+  void (*addAssociationEntries)();
   // Opens the installation monitor's window, owned by the main window.
   void (*openInstallMonitor)() = nullptr;
   // Disables (and redraws) or enables the main window; the main window
@@ -47,25 +50,16 @@ struct AppFunctionHooks {
 };
 extern AppFunctionHooks g_appFunctionHooks;
 
-// The German names under which an unset hook is reported.
-inline constexpr wchar_t kNameSelectApplication[] = L"Anwendung auswählen";
-inline constexpr wchar_t kNameCheckTarget[] = L"Anwendung prüfen";
-inline constexpr wchar_t kNameScanApplication[] = L"Anwendung durchsuchen";
-inline constexpr wchar_t kNameSearchRegistry[] = L"Registrierungs-Datenbank durchsuchen";
-inline constexpr wchar_t kNameAssociations[] = L"Dateitypen-Zuordnungen suchen";
+// The German name under which the unset monitor is reported.
 inline constexpr wchar_t kNameInstallMonitor[] = L"Installationsüberwachung";
 
 // function: kAppDelete .. kAppInstall. withoutAsking: the target is TargetPath
-// as it stands (command line /D, script commands) and the selection window and
-// the target check are skipped.
+// as it stands (command line /D, script commands): the selection window and
+// the full target check are skipped, the protected folders are still refused.
 void StartAppFunction(int function, bool withoutAsking);
 
 // The caption of the selection window: "Bitte die zu " + title + "de Anwendung
 // auswählen!".
 std::wstring SelectionCaption(const std::wstring& functionTitle);
-
-// The file name a "::" choice loads: the text after "::" up to its last " (",
-// trimmed, with ".VXR" appended.
-std::wstring SavedResultFile(const std::wstring& choice);
 
 }  // namespace vx

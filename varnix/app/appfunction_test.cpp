@@ -41,6 +41,10 @@ struct Calls {
     log.push_back(L"check:" + path);
     return acceptTarget;
   }
+  static bool Protected(const std::wstring& path) {
+    log.push_back(L"protected:" + path);
+    return !acceptTarget;
+  }
   static void Scan() {
     log.push_back(L"scan");
     AddEntry(kKindDirectory, L"", g_run.TargetPath);
@@ -73,8 +77,8 @@ class StartAppFunctionTest : public ::testing::Test {
   void SetUp() override {
     savedHooks_ = g_appFunctionHooks;
     savedCleanup_ = g_cleanupWindows;
-    g_appFunctionHooks = {&Calls::Select, &Calls::Check, &Calls::Scan, &Calls::Registry,
-                          &Calls::Assoc, &Calls::Monitor, &Calls::Enable};
+    g_appFunctionHooks = {&Calls::Select, &Calls::Check,  &Calls::Protected, &Calls::Scan,
+                          &Calls::Registry, &Calls::Assoc, &Calls::Monitor,   &Calls::Enable};
     g_cleanupWindows.selectFileTypes = &NoSettingsWindow;
     SetResultWindowOpener(&Calls::Result);
     Calls::log.clear();
@@ -205,7 +209,7 @@ TEST_F(StartAppFunctionTest, WithoutAskingTakesTargetPathAsItStands) {
   g_run.TargetIsDirectory = true;
   StartAppFunction(kAppDelete, true);
   EXPECT_EQ(g_run.TargetPath, L"C:\\Programme\\Alt");
-  EXPECT_EQ(Log(), (std::vector<std::wstring>{L"enable:0", L"scan", L"registry:C:\\Programme\\Alt:0",
+  EXPECT_EQ(Log(), (std::vector<std::wstring>{L"protected:C:\\Programme\\Alt", L"enable:0", L"scan", L"registry:C:\\Programme\\Alt:0",
                                               L"enable:1", L"assoc", L"result:C:\\Programme\\Alt"}));
 }
 
@@ -213,7 +217,8 @@ TEST_F(StartAppFunctionTest, CancelledScanEnablesTheWindowAndStops) {
   Calls::cancelScan = true;
   g_run.TargetPath = L"C:\\Alt";
   StartAppFunction(kAppDelete, true);
-  EXPECT_EQ(Log(), (std::vector<std::wstring>{L"enable:0", L"scan", L"enable:1"}));
+  EXPECT_EQ(Log(), (std::vector<std::wstring>{L"protected:C:\\Alt", L"enable:0", L"scan",
+                                              L"enable:1"}));
 }
 
 TEST_F(StartAppFunctionTest, CancelledRegistrySearchAsksWhetherToGoOn) {
@@ -232,8 +237,8 @@ TEST_F(StartAppFunctionTest, CancelledRegistrySearchAsksWhetherToGoOn) {
               L"obwohl möglicherweise noch Einträge nicht gefunden wurden?");
     EXPECT_EQ(box.ui.shown[0].buttons, MsgButtons::YesNo);
     if (answer == MsgResult::No) {
-      EXPECT_EQ(Log(), (std::vector<std::wstring>{L"enable:0", L"scan", L"registry:C:\\Alt:0",
-                                                  L"enable:1"}));
+      EXPECT_EQ(Log(), (std::vector<std::wstring>{L"protected:C:\\Alt", L"enable:0", L"scan",
+                                                  L"registry:C:\\Alt:0", L"enable:1"}));
     } else {
       EXPECT_FALSE(g_run.CancelRequested);
       EXPECT_EQ(Log().back(), L"result:C:\\Alt");
@@ -247,34 +252,35 @@ TEST_F(StartAppFunctionTest, MonitoredInstallationOpensTheMonitorAfterTheSetting
   EXPECT_EQ(Log(), std::vector<std::wstring>{L"monitor"});
 }
 
-TEST_F(StartAppFunctionTest, UnsetHookIsReportedWhereItWouldRunAndStops) {
-  struct Case {
-    void (*unset)(AppFunctionHooks&);
-    const wchar_t* name;
-    std::vector<std::wstring> log;
-  } cases[] = {
-      {[](AppFunctionHooks& h) { h.selectApplication = nullptr; }, kNameSelectApplication, {}},
-      {[](AppFunctionHooks& h) { h.checkApplicationTarget = nullptr; }, kNameCheckTarget,
-       {L"select"}},
-      {[](AppFunctionHooks& h) { h.scanApplication = nullptr; }, kNameScanApplication,
-       {L"select", L"check:C:\\Alt"}},
-      {[](AppFunctionHooks& h) { h.searchRegistryFor = nullptr; }, kNameSearchRegistry,
-       {L"select", L"check:C:\\Alt", L"enable:0", L"scan", L"enable:1"}},
-      {[](AppFunctionHooks& h) { h.addAssociationEntries = nullptr; }, kNameAssociations,
-       {L"select", L"check:C:\\Alt", L"enable:0", L"scan", L"registry:C:\\Alt:0", L"enable:1"}},
-  };
-  for (const Case& c : cases) {
-    g_appFunctionHooks = {&Calls::Select, &Calls::Check, &Calls::Scan, &Calls::Registry,
-                          &Calls::Assoc, &Calls::Monitor, &Calls::Enable};
-    c.unset(g_appFunctionHooks);
-    Calls::log.clear();
+TEST_F(StartAppFunctionTest, TargetFromOutsideThatIsProtectedIsRefusedBeforeTheScan) {
+  Calls::acceptTarget = false;
+  g_run.TargetPath = L"C:\\WINDOWS\\";
+  StartAppFunction(kAppDelete, true);
+  EXPECT_EQ(Log(), std::vector<std::wstring>{L"protected:C:\\WINDOWS"});
+}
+
+// The real check behind /D and the Explorer verb: the Windows directory and a
+// bare drive are refused with the check's message, nothing is scanned.
+TEST_F(StartAppFunctionTest, CommandLineTargetMeetsTheRealRefusalRules) {
+  g_appFunctionHooks = savedHooks_;
+  g_appFunctionHooks.enableMainWindow = nullptr;
+  for (const std::wstring& target : {g_sys.WindowsDir, std::wstring(L"C:\\"), g_sys.ProgramDir}) {
     box.ui.shown.clear();
-    Calls::choice.result = L"C:\\Alt\\alt.exe";
-    StartAppFunction(kAppDelete, false);
-    EXPECT_EQ(Log(), c.log) << WideToUtf8(c.name);
-    ASSERT_EQ(box.ui.shown.size(), 1u) << WideToUtf8(c.name);
-    EXPECT_NE(box.ui.shown[0].text.find(c.name), std::wstring::npos) << WideToUtf8(box.ui.shown[0].text);
+    g_run.TargetPath = target;
+    g_run.TargetIsDirectory = true;
+    StartAppFunction(kAppDelete, true);
+    ASSERT_EQ(box.ui.shown.size(), 1u) << WideToUtf8(target);
+    EXPECT_EQ(box.ui.shown[0].title, L"Ungültige Auswahl");
+    EXPECT_TRUE(g_result.empty());
+    EXPECT_TRUE(Log().empty());
   }
+}
+
+TEST_F(StartAppFunctionTest, UnsetMonitorIsReportedAsNotAvailable) {
+  g_appFunctionHooks.openInstallMonitor = nullptr;
+  StartAppFunction(kAppInstall, false);
+  ASSERT_EQ(box.ui.shown.size(), 1u);
+  EXPECT_NE(box.ui.shown[0].text.find(kNameInstallMonitor), std::wstring::npos);
 }
 
 TEST(SavedResultFileTest, NameBeforeTheLastParenthesisTrimmed) {

@@ -40,23 +40,7 @@ std::wstring_view WithoutLeadingBackslash(std::wstring_view pattern) {
 // polled after every file.
 unsigned g_uiIntervalMs = kDefaultScanUiIntervalMs;
 
-// Says yes at its first call and then once per interval (always when the
-// interval is 0).
-class UiPace {
- public:
-  bool Due() {
-    if (g_uiIntervalMs == 0) return true;
-    const ULONGLONG now = ::GetTickCount64();
-    if (started_ && now - last_ < g_uiIntervalMs) return false;
-    started_ = true;
-    last_ = now;
-    return true;
-  }
-
- private:
-  bool started_ = false;
-  ULONGLONG last_ = 0;
-};
+using UiPace = ScanUiPace;
 
 // One walk's pacing: the directory text and the event pump are paced apart,
 // so that showing a directory does not use up the pump's turn.
@@ -300,6 +284,15 @@ void ScanCleanupTree(std::wstring_view dir, const CleanupVisitor& visit) {
 
 void SetScanUiInterval(unsigned milliseconds) { g_uiIntervalMs = milliseconds; }
 unsigned ScanUiInterval() { return g_uiIntervalMs; }
+
+bool ScanUiPace::Due() {
+  if (g_uiIntervalMs == 0) return true;
+  const unsigned long long now = ::GetTickCount64();
+  if (started_ && now - last_ < g_uiIntervalMs) return false;
+  started_ = true;
+  last_ = now;
+  return true;
+}
 
 std::vector<std::wstring> FixedDriveRoots() {
   std::vector<std::wstring> roots;

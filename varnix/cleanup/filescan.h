@@ -70,6 +70,16 @@ void ScanCleanupTree(std::wstring_view dir, const CleanupVisitor& visit = AddFil
 inline constexpr unsigned kDefaultScanUiIntervalMs = 50;
 void SetScanUiInterval(unsigned milliseconds);
 unsigned ScanUiInterval();
+// Says yes at its first call and then once per interval (always when the
+// interval is 0): walks show their directory and let events run only then.
+class ScanUiPace {
+ public:
+  bool Due();
+
+ private:
+  bool started_ = false;
+  unsigned long long last_ = 0;
+};
 
 // "A:".."Z:" of every drive whose root the system reports as a fixed disk, in
 // letter order (removable, network, CD-ROM and RAM drives are never walked).

@@ -8,6 +8,9 @@
 #include "varnix/app/appfunction.h"
 #include "varnix/app/startup.h"
 #include "varnix/app/ui/mainwindow.h"
+#include "varnix/apps/appscan.h"
+#include "varnix/apps/linksearch.h"
+#include "varnix/apps/ui/selectapp.h"
 #include "varnix/cleanup/ui/seltypes.h"
 #include "varnix/log/bilanz.h"
 #include "varnix/log/ui/undownd.h"
@@ -65,10 +68,13 @@ int RunMainLoop(MainForm& main) {
 
 // The layers below reach the windows above them only through what is put in
 // place here: the result window that the scans open, the cleanup settings
-// window and the main-window switch of the cleanup functions.
+// window and the main-window switch of the cleanup functions, the application
+// selection window; and the application scan's Start-menu and desktop search.
 void InstallWindowHandlers() {
   SetResultWindowOpener(&OpenResultWindow);
   InstallCleanupWindows();
+  g_appFunctionHooks.selectApplication = &SelectApplication;
+  g_linkSearch = &SearchLinksTo;
 }
 
 }  // namespace

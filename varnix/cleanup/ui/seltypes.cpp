@@ -25,12 +25,7 @@ constexpr wchar_t kChangeTypeText[] = L"Typ &ändern";
 constexpr LPARAM kUserTypeRow = 1;  // item data of a user-type row in the standard list
 constexpr int kExtensionColumnWidth = 72;  // pixels
 
-struct Tip {
-  int id;
-  const wchar_t* text;
-};
-
-constexpr Tip kTips[] = {
+constexpr ControlTip kTips[] = {
     {IDC_SEL_TEMPLATE, L"Verfügbare Vorlagen"},
     {IDC_SEL_NEWTEMPLATE, L"Neue Vorlage anlegen"},
     {IDC_SEL_DELTEMPLATE, L"Aktuelle Vorlage löschen"},
@@ -210,21 +205,7 @@ void F_SelFileTypes::ShowOnlyExcludedDirectories() {
                  window.bottom - window.top - shrink, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void F_SelFileTypes::AddTooltips() {
-  tips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_,
-                            nullptr, ::GetModuleHandleW(nullptr), nullptr);
-  if (!tips_) return;
-  for (const Tip& tip : kTips) {
-    TTTOOLINFOW ti{};
-    ti.cbSize = sizeof ti;
-    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    ti.hwnd = hwnd_;
-    ti.uId = reinterpret_cast<UINT_PTR>(Item(tip.id));
-    ti.lpszText = const_cast<wchar_t*>(tip.text);
-    ::SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-  }
-}
+void F_SelFileTypes::AddTooltips() { tips_ = AddControlTips(hwnd_, kTips); }
 
 // ---- reading back -------------------------------------------------------------------
 

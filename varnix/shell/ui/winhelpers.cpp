@@ -582,4 +582,21 @@ void ShowFileInfo(const std::wstring& path) {
   g_fileInfoOpener(path, ::GetActiveWindow());
 }
 
+HWND AddControlTips(HWND dialog, std::span<const ControlTip> tips) {
+  HWND window = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  dialog, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  if (!window) return nullptr;
+  for (const ControlTip& tip : tips) {
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = dialog;
+    ti.uId = reinterpret_cast<UINT_PTR>(::GetDlgItem(dialog, tip.id));
+    ti.lpszText = const_cast<wchar_t*>(tip.text);
+    ::SendMessageW(window, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  }
+  return window;
+}
+
 }  // namespace vx

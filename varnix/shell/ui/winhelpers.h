@@ -4,6 +4,7 @@
 // were given in twips they are converted with TwipsPerPixelX/Y.
 #include <windows.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -107,6 +108,14 @@ void SetFlatToolbar(HWND toolbar, bool flat);
 // SS_ICON keeps it across repaints); an empty path or a file without an icon
 // clears the picture.
 void DrawFileIcon(const std::wstring& path, HWND picture);
+
+// Tooltips for a dialog's controls (by control id), shown always; the tooltip
+// window belongs to the dialog and goes with it. nullptr when it could not be made.
+struct ControlTip {
+  int id;
+  const wchar_t* text;
+};
+HWND AddControlTips(HWND dialog, std::span<const ControlTip> tips);
 
 // Opens the file information window for the path, owned by the active window; a
 // short beep for an empty path. The window lives in the information tools, which

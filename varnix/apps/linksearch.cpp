@@ -1,0 +1,190 @@
+#include "varnix/apps/linksearch.h"
+
+#include <windows.h>
+
+#include "common/text.h"
+#include "varnix/cleanup/regscan.h"
+#include "varnix/result/resultlist.h"
+#include "varnix/shell/fsquery.h"
+#include "varnix/shell/globals.h"
+#include "varnix/shell/paths.h"
+#include "varnix/shell/ui.h"
+
+namespace vx {
+
+namespace {
+
+std::wstring Unquoted(std::wstring_view text) {
+  std::wstring s = Trim(text);
+  if (s.size() >= 2 && s.front() == L'"' && s.back() == L'"') s = s.substr(1, s.size() - 2);
+  return s;
+}
+
+bool OnFixedDriveOrNoDrive(const std::wstring& reference) {
+  if (reference.size() < 3 || reference.compare(1, 2, L":\\") != 0) return true;
+  const wchar_t root[] = {reference[0], L':', L'\\', 0};
+  return ::GetDriveTypeW(root) == DRIVE_FIXED;
+}
+
+class LinkFolderScan {
+ public:
+  LinkFolderScan(LinkScanMode mode, std::vector<std::wstring> list)
+      : mode_(mode), list_(std::move(list)) {}
+
+  // False once the walk was cancelled.
+  bool Scan(const std::wstring& folder) {
+    Advance(folder);
+    // Shell namespace folders ("Name.{clsid}") hold no shortcut files of ours.
+    if (folder.ends_with(L'}') && folder.find(L".{") != std::wstring::npos) return true;
+
+    std::vector<std::wstring> files;
+    ListFilesByExtension(folder, files, kKeepCase, {L"lnk", L"pif"});
+    bool allFindings = true;
+    {
+      clShellLink link;
+      link.SaveOnTerminate = false;
+      for (const std::wstring& name : files) {
+        LinkRecord rec;
+        rec.folder = folder;
+        rec.linkFile = JoinPath(folder, name);
+        if (SUCCEEDED(link.LoadFromFile(rec.linkFile, kLinkOpenMode))) {
+          rec.target = link.PathName(kLinkPathUnc);
+          rec.workingDirectory = link.WorkingDirectory();
+          if (!rec.workingDirectory.empty()) AddBackslash(rec.workingDirectory);
+          rec.iconLocation = link.IconLocation();
+        }
+        if (IsFinding(rec)) {
+          records_.push_back(std::move(rec));
+        } else {
+          allFindings = false;
+        }
+      }
+    }
+
+    std::vector<std::wstring> subdirs;
+    ListSubdirectories(folder, subdirs, kAllSubdirs);
+    if (allFindings && subdirs.empty()) {
+      LinkRecord rec;
+      rec.flag = files.empty() ? -2 : -1;
+      rec.folder = folder;
+      records_.push_back(std::move(rec));
+    }
+    for (const std::wstring& sub : subdirs) {
+      if (!Scan(JoinPath(folder, sub))) return false;
+      TheUi().DoEvents();
+      if (g_run.CancelRequested) return false;
+    }
+    return true;
+  }
+
+  std::vector<LinkRecord> Take() { return std::move(records_); }
+
+ private:
+  void Advance(const std::wstring& folder) {
+    ProgressArgs args;
+    args.text = L"Durchsuche Verzeichnis:\r\n" + folder;
+    args.percent = percent_;
+    percent_ = (percent_ + 1) % 100;
+    TheUi().ProgressUpdate(args);
+  }
+
+  bool IsFinding(LinkRecord& rec) const {
+    for (const std::wstring* field : {&rec.target, &rec.workingDirectory, &rec.iconLocation}) {
+      if (field->empty()) continue;
+      std::wstring ref = Unquoted(*field);
+      if (ref.empty()) continue;
+      if (ref.find(L'\\') == std::wstring::npos) {
+        const std::wstring found = SearchOnPath(ref);
+        ref = found.empty() ? rec.workingDirectory + ref : found;
+      }
+      if (!OnFixedDriveOrNoDrive(ref)) continue;
+      if (mode_ == LinkScanMode::InvalidReferences) {
+        if (!CommandTargetExists(ref, true)) {
+          rec.invalidReference = ref;
+          return true;
+        }
+      } else {
+        std::wstring shortForm;
+        const std::wstring longForm = LongAndShortPath(ref, shortForm);
+        for (const std::wstring& entry : list_)
+          if (NamesPath(shortForm, entry) || NamesPath(longForm, entry)) return true;
+      }
+    }
+    return false;
+  }
+
+  LinkScanMode mode_;
+  std::vector<std::wstring> list_;
+  std::vector<LinkRecord> records_;
+  int percent_ = 0;
+};
+
+// Folders that belong to the system's layout of the Start menu and desktop:
+// an empty one must stay even when the application's shortcuts were all it held.
+bool IsShellLayoutFolder(const std::wstring& folder) {
+  std::wstring startup = g_sys.StartupDir, commonStartup = g_sys.CommonStartupDir;
+  RemoveBackslash(startup);
+  RemoveBackslash(commonStartup);
+  std::wstring programs, commonPrograms, name;
+  SplitPath(startup, programs, name);
+  SplitPath(commonStartup, commonPrograms, name);
+  RemoveBackslash(programs);
+  RemoveBackslash(commonPrograms);
+  for (const std::wstring* dir : {&g_sys.StartMenuDir, &g_sys.CommonStartMenuDir, &g_sys.DesktopDir,
+                                  &g_sys.CommonDesktopDir, &startup, &commonStartup, &programs,
+                                  &commonPrograms}) {
+    std::wstring d = *dir;
+    RemoveBackslash(d);
+    if (!d.empty() && EqualsNoCase(d, folder)) return true;
+  }
+  return false;
+}
+
+bool ShortcutListed(const std::wstring& linkFile) {
+  for (const ResultEntry& e : g_result)
+    if (e.Kind == kKindShortcut && EqualsNoCase(ExpandLinkPath(EntryFullPath(e)), linkFile))
+      return true;
+  return false;
+}
+
+}  // namespace
+
+bool NamesPath(std::wstring_view text, std::wstring_view path) {
+  std::wstring_view p = path;
+  while (!p.empty() && p.back() == L'\\') p.remove_suffix(1);
+  if (p.empty()) return false;
+  if (p.find(L'\\') == std::wstring_view::npos) return FindNoCase(text, p) != std::wstring_view::npos;
+  return MentionsPath(text, p);
+}
+
+std::vector<LinkRecord> ScanLinkFolders(LinkScanMode mode, std::vector<std::wstring> list) {
+  for (std::wstring& entry : list) entry = LongAndShortPath(entry);
+  LinkFolderScan scan(mode, std::move(list));
+  for (const std::wstring* root :
+       {&g_sys.StartMenuDir, &g_sys.CommonStartMenuDir, &g_sys.DesktopDir, &g_sys.CommonDesktopDir}) {
+    if (root->empty() || !DirExists(*root)) continue;
+    if (!scan.Scan(*root) || g_run.CancelRequested) {
+      TheUi().ProgressClose();
+      break;
+    }
+  }
+  return scan.Take();
+}
+
+void SearchLinksTo(const std::wstring& target, bool isDirectory) {
+  std::wstring t = target;
+  if (isDirectory) RemoveBackslash(t);
+  if (t.empty()) return;
+  const std::vector<LinkRecord> records = ScanLinkFolders(LinkScanMode::References, {t});
+  if (g_run.CancelRequested) return;
+  for (const LinkRecord& rec : records) {
+    if (rec.flag == 0) {
+      if (ShortcutListed(rec.linkFile)) continue;
+      AddEntry(kKindShortcut, FileNamePart(rec.linkFile), ShortLinkPath(rec.folder), 0, rec.target);
+    } else if (rec.flag == -1 && !IsShellLayoutFolder(rec.folder)) {
+      AddEntry(kKindSubmenu, ShortLinkPath(rec.folder), L"", 0, L"", L"", L"Löschen, wenn leer");
+    }
+  }
+}
+
+}  // namespace vx
