@@ -393,6 +393,13 @@ TEST_F(MainWindowTest, SettingsBoxesChangeTheSettingsAndTheSystem) {
   EXPECT_EQ(RawDefault(std::wstring(kUninstallVerbKey) + L"\\command"), UninstallVerbCommand());
   ClickBox(IDC_OPT_UNINSTALLVERB);
   EXPECT_TRUE(RawDefault(kUninstallVerbKey).empty());
+  // Without the companion beside Varnix the box says so and stays off.
+  ClickBox(IDC_OPT_AUTOSTART);
+  EXPECT_FALSE(Checked(IDC_OPT_AUTOSTART));
+  EXPECT_FALSE(FileExists(AutostartLinkPath()));
+  ASSERT_FALSE(box.ui.shown.empty());
+  EXPECT_NE(box.ui.shown.back().text.find(L"Vavuduv.Exe"), std::wstring::npos);
+  test::WriteFileBytes(Program(L"Vavuduv.Exe"), "MZ");
   ClickBox(IDC_OPT_AUTOSTART);
   EXPECT_TRUE(FileExists(AutostartLinkPath()));
   ClickBox(IDC_OPT_AUTOSTART);
