@@ -371,14 +371,39 @@ bool Under(const std::wstring& path, const std::wstring& dir) {
          (path.size() == dir.size() || path[dir.size()] == L'\\');
 }
 
+// Libraries of the component store whose name the system directory holds too.
+Strings StoreNamesakes() {
+  Strings names;
+  const std::wstring store = g_sys.WindowsDir + L"\\winsxs";
+  WIN32_FIND_DATAW d;
+  HANDLE h = ::FindFirstFileW((store + L"\\*").c_str(), &d);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || d.cFileName[0] == L'.') continue;
+    WIN32_FIND_DATAW f;
+    HANDLE g = ::FindFirstFileW((store + L"\\" + d.cFileName + L"\\*.dll").c_str(), &f);
+    if (g == INVALID_HANDLE_VALUE) continue;
+    do {
+      if (FileExists(g_sys.SystemDir + L"\\" + f.cFileName)) names.push_back(Lower(f.cFileName));
+    } while (::FindNextFileW(g, &f));
+    ::FindClose(g);
+  } while (::FindNextFileW(h, &d));
+  ::FindClose(h);
+  return names;
+}
+
 // The whole of drive C: of the Wine prefix, with its real Windows directory:
-// the system keeps copies of its libraries in the system directory, its
-// siblings, the component store and its own program folders. None of them may
-// come out marked for deletion.
+// the system keeps copies of its libraries in the system directory, the
+// component store and its own program folders. None of them may come out
+// marked for deletion; the store and the program folders are not searched. A
+// user's copy of a system library (in the sandbox, also on C:) is marked, the
+// system's copy kept.
 TEST_F(DuplicatesTest, ThePrefixsOwnLibrariesAreNeverMarked) {
   wchar_t buf[MAX_PATH];
   g_sys.WindowsDir.assign(buf, ::GetWindowsDirectoryW(buf, MAX_PATH));
   g_sys.SystemDir = RealSystemDir();
+  const Strings storeNamesakes = StoreNamesakes();
+  ASSERT_FALSE(storeNamesakes.empty()) << "the prefix's store holds copies of system libraries";
   // The registry is redirected: the program folders come from the environment
   // of the same system.
   std::wstring key = g_sys.CurrentVersionKey;
@@ -387,32 +412,29 @@ TEST_F(DuplicatesTest, ThePrefixsOwnLibrariesAreNeverMarked) {
   ASSERT_FALSE(programs.empty());
   ASSERT_TRUE(WriteRegValue(HKEY_LOCAL_MACHINE, key, L"ProgramFilesDir", programs, 1));
   ASSERT_TRUE(WriteRegValue(HKEY_LOCAL_MACHINE, key, L"CommonFilesDir", common, 1));
+  const std::wstring userCopy = sandbox.Path(L"Apps\\lz32.dll");
+  test::MakeDirs(sandbox.Path(L"Apps"));
+  ASSERT_TRUE(::CopyFileW((g_sys.SystemDir + L"\\lz32.dll").c_str(), userCopy.c_str(), FALSE));
   Recorded::resultWindows.clear();
   g_cleanupWindows.selectFileTypes = &Recorded::Settings;
   g_cleanupWindows.enableMainWindow = &Recorded::Enable;
   SetCleanupResultWindow(&Recorded::Result);
 
   RunCleanupFunction(kCleanupDuplicates, {g_sys.WindowsDir.substr(0, 2)});
-  std::string progressSeen;
-  for (const auto& p : sandbox.ui.progress) progressSeen += U8(p.kind + L":" + p.text.substr(0, 60)) + "\n";
-  std::string typesSeen;
-  for (const auto& t : g_templateTypes) typesSeen += U8(t) + " ";
 
-  ASSERT_FALSE(g_result.empty()) << "the prefix has libraries under one name in several places\n"
-                                 << typesSeen << "\n" << progressSeen.substr(0, 3000);
-  long long marked = 0;
+  int userCopyMarked = -1, systemCopyMarked = -1;
   for (const auto& e : g_result) {
     const std::wstring full = EntryFullPath(e);
     EXPECT_FALSE(Under(e.Path, g_sys.WindowsDir + L"\\winsxs")) << U8(full);
     for (const wchar_t* own : {L"Internet Explorer", L"Windows Media Player", L"Windows NT"})
       EXPECT_FALSE(Under(e.Path, programs + L"\\" + own)) << U8(full);
     EXPECT_FALSE(Under(e.Path, common + L"\\System")) << U8(full);
-    if (Under(e.Path, g_sys.WindowsDir)) {
-      EXPECT_EQ(e.Marked, 0) << U8(full);
-    }
-    if (e.Marked) marked += e.Occupied;
+    if (Under(e.Path, g_sys.WindowsDir)) EXPECT_EQ(e.Marked, 0) << U8(full);
+    if (EqualsNoCase(full, userCopy)) userCopyMarked = e.Marked;
+    if (EqualsNoCase(full, g_sys.SystemDir + L"\\lz32.dll")) systemCopyMarked = e.Marked;
   }
-  EXPECT_EQ(marked, 0) << "a fresh prefix holds nothing a user put there twice";
+  EXPECT_EQ(userCopyMarked, 1) << "the user's copy is proposed for deletion";
+  EXPECT_EQ(systemCopyMarked, 0) << "the system's copy is kept";
 }
 
 }  // namespace
