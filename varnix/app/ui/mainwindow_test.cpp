@@ -252,7 +252,9 @@ TEST_F(MainWindowTest, PressedButtonStartsItsFunctionAndIsReleased) {
     EXPECT_NE(std::find(Seen::sounds.begin(), Seen::sounds.end(), L"CLICK.WAV"), Seen::sounds.end());
     sdButton* b = sdButton::From(f.Button(c.button));
     EXPECT_FALSE(b->IsTouched());
-    EXPECT_EQ(b->State(), kSdFlat);
+    // The buttons are tab stops: the pressed one keeps the focus and with it
+    // the raised look (and the focus frame); without the focus it lies flat.
+    EXPECT_EQ(b->State(), ::GetFocus() == f.Button(c.button) ? kSdRaised : kSdFlat);
     EXPECT_EQ(f.HelpContext(), c.tab * 10);
   }
 
