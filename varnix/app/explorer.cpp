@@ -12,8 +12,6 @@
 namespace vx {
 namespace {
 
-constexpr wchar_t kVerbParent[] = L"Folder\\Shell";
-
 std::wstring ProgramDirNoBackslash() {
   std::wstring dir = g_sys.ProgramDir;
   RemoveBackslash(dir);
@@ -33,9 +31,9 @@ void SwitchVerb(const std::wstring& key, const wchar_t* caption, const std::wstr
     return;
   }
   // DeleteKeyTree removes the subkey first: NT refuses to delete a key that
-  // still has one.
-  if (DeleteKeyTree(HKEY_CLASSES_ROOT, key) == ERROR_SUCCESS)
-    DelEmptyParents(HKEY_CLASSES_ROOT, kVerbParent);
+  // still has one. Folder\Shell and Folder belong to the system (Explorer's own
+  // verbs live there): they stay even when they are empty now.
+  DeleteKeyTree(HKEY_CLASSES_ROOT, key);
 }
 
 }  // namespace

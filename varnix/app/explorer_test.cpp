@@ -72,7 +72,7 @@ TEST_F(ExplorerTest, VerbsAreWrittenQuotedAndRemovedWithTheirEmptyParents) {
 
   SwitchUsageVerb(false);
   EXPECT_FALSE(KeyExists(kUsageVerbKey));
-  EXPECT_FALSE(KeyExists(L"Folder")) << "Folder\\Shell and Folder were ours and are empty now";
+  EXPECT_TRUE(KeyExists(L"Folder\\Shell")) << "the system's key stays, even empty";
   EXPECT_FALSE(ReadExplorerIntegration().usageVerb);
 }
 

@@ -117,9 +117,7 @@ size_t CopyToKeep(size_t first, size_t last) {
   };
   size_t shortest = first;
   for (size_t i = first + 1; i < last; ++i) {
-    const auto a = levels(g_result[i].Path), b = levels(g_result[shortest].Path);
-    if (a < b || (a == b && g_result[i].Path.size() < g_result[shortest].Path.size()))
-      shortest = i;
+    if (levels(g_result[i].Path) < levels(g_result[shortest].Path)) shortest = i;
   }
   return shortest;
 }
@@ -139,10 +137,19 @@ size_t NewestCopy(size_t first, size_t last) {
   return newest;
 }
 
+// Inside the Windows directory's tree (system directory, its siblings and
+// subfolders) a second copy of a library is usually the system's own: removing
+// it can break Windows. Such copies are listed but never marked beforehand.
+bool InWindowsTree(const std::wstring& dir) {
+  const std::wstring& win = g_sys.WindowsDir;
+  if (win.empty() || !StartsWithNoCase(dir, win)) return false;
+  return dir.size() == win.size() || dir[win.size()] == L'\\';
+}
+
 void MarkGroup(size_t first, size_t last) {
   for (size_t i = first; i < last; ++i) {
     ResultEntry& e = g_result[i];
-    e.Marked = 1;
+    e.Marked = InWindowsTree(e.Path) ? 0 : 1;
     e.Colour = e.Extra.empty() ? kGreen : kYellow;
   }
   const size_t keep = CopyToKeep(first, last);

@@ -18,6 +18,7 @@
 #include "varnix/result/resultlist.h"
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
+#include "varnix/shell/reghelpers.h"
 
 namespace vx {
 namespace {
@@ -51,11 +52,14 @@ struct GroupCase {
   std::vector<Member> members;
 };
 
+// "<sys>", "<SYS>" (upper-cased), "<win>", "<WIN>" (upper-cased), each
+// followed by the rest of the path.
 std::wstring ResolveDir(const wchar_t* dir) {
   const std::wstring d = dir;
-  if (d == L"<sys>") return g_sys.SystemDir;
-  if (d == L"<SYS>") return Upper(g_sys.SystemDir);
-  if (d == L"<win>") return g_sys.WindowsDir;
+  if (d.rfind(L"<sys>", 0) == 0) return g_sys.SystemDir + d.substr(5);
+  if (d.rfind(L"<SYS>", 0) == 0) return Upper(g_sys.SystemDir) + d.substr(5);
+  if (d.rfind(L"<win>", 0) == 0) return g_sys.WindowsDir + d.substr(5);
+  if (d.rfind(L"<WIN>", 0) == 0) return Upper(g_sys.WindowsDir) + d.substr(5);
   return d;
 }
 
@@ -64,16 +68,22 @@ TEST_F(DuplicatesTest, MarkDuplicatesKeepsOneCopyAndANewerVersion) {
       {"the system directory's copy is kept",
        {{L"C:\\Apps\\Old", L"", false, true, kGreen},
         {L"<sys>", L"", true, false, kRed}}},
-      {"of several system copies the last one is kept",
-       {{L"<sys>", L"", true, true, kGreen}, {L"<sys>", L"", true, false, kRed}}},
+      {"of several system copies the last one is kept, the others stay unmarked",
+       {{L"<sys>", L"", true, false, kGreen}, {L"<sys>", L"", true, false, kRed}}},
       {"the system directory wins over the Windows directory",
-       {{L"<win>", L"", true, true, kGreen}, {L"<sys>", L"", true, false, kRed}}},
+       {{L"<win>", L"", true, false, kGreen}, {L"<sys>", L"", true, false, kRed}}},
+      {"copies anywhere in the Windows directory's tree are never marked",
+       {{L"<win>\\WinSxS\\x86_x", L"Version: 6.0", false, false, kYellow},
+        {L"<WIN>\\System32\\Wbem", L"Version: 5.0", false, false, kYellow},
+        {L"<sys>", L"Version: 6.0", true, false, kRed},
+        {L"<win>x", L"Version: 5.0", false, true, kYellow},
+        {L"C:\\Apps", L"Version: 5.0", false, true, kYellow}}},
       {"the system directory in other case still counts",
        {{L"C:\\A", L"", false, true, kGreen}, {L"<SYS>", L"", false, false, kRed}}},
       {"then the first in the Windows directory",
        {{L"C:\\A", L"", false, true, kGreen},
         {L"<win>", L"", true, false, kRed},
-        {L"<win>", L"", true, true, kGreen}}},
+        {L"<win>", L"", true, false, kGreen}}},
       {"or the first on the search path",
        {{L"C:\\A", L"", false, true, kGreen},
         {L"C:\\Programme\\Pfad", L"", true, false, kRed}}},
@@ -81,8 +91,8 @@ TEST_F(DuplicatesTest, MarkDuplicatesKeepsOneCopyAndANewerVersion) {
        {{L"C:\\A\\B", L"", false, true, kGreen}, {L"C:\\Apps", L"", false, false, kRed}}},
       {"a path of fewer levels is shorter, though longer in text",
        {{L"C:\\A\\B", L"", false, true, kGreen}, {L"C:\\Programme", L"", false, false, kRed}}},
-      {"of equal depth the shorter text",
-       {{L"C:\\Apps\\Lang", L"", false, true, kGreen}, {L"C:\\Apps\\K", L"", false, false, kRed}}},
+      {"of equal depth the first, though longer in text",
+       {{L"C:\\Apps\\Lang", L"", false, false, kRed}, {L"C:\\Apps\\K", L"", false, true, kGreen}}},
       {"of equally short paths the first",
        {{L"C:\\Eins", L"", false, false, kRed}, {L"C:\\Zwei", L"", false, true, kGreen}}},
       {"a newer version is kept as well",
@@ -342,6 +352,89 @@ TEST_F(DuplicateScanTest, AnEmptyTypeListFindsNothing) {
   WriteIniString(g_sys.SettingsFile, L"Templates", L"DDuplikate", L"DLeer");
   RunCleanupFunction(kCleanupDuplicates, {sandbox.dir.Path()});
   EXPECT_TRUE(g_result.empty());
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+std::wstring Env(const wchar_t* name) {
+  wchar_t buf[MAX_PATH] = {};
+  const DWORD n = ::GetEnvironmentVariableW(name, buf, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::wstring(buf, n) : std::wstring();
+}
+
+bool Under(const std::wstring& path, const std::wstring& dir) {
+  return !dir.empty() && StartsWithNoCase(path, dir) &&
+         (path.size() == dir.size() || path[dir.size()] == L'\\');
+}
+
+// Libraries of the component store whose name the system directory holds too.
+Strings StoreNamesakes() {
+  Strings names;
+  const std::wstring store = g_sys.WindowsDir + L"\\winsxs";
+  WIN32_FIND_DATAW d;
+  HANDLE h = ::FindFirstFileW((store + L"\\*").c_str(), &d);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || d.cFileName[0] == L'.') continue;
+    WIN32_FIND_DATAW f;
+    HANDLE g = ::FindFirstFileW((store + L"\\" + d.cFileName + L"\\*.dll").c_str(), &f);
+    if (g == INVALID_HANDLE_VALUE) continue;
+    do {
+      if (FileExists(g_sys.SystemDir + L"\\" + f.cFileName)) names.push_back(Lower(f.cFileName));
+    } while (::FindNextFileW(g, &f));
+    ::FindClose(g);
+  } while (::FindNextFileW(h, &d));
+  ::FindClose(h);
+  return names;
+}
+
+// The whole of drive C: of the Wine prefix, with its real Windows directory:
+// the system keeps copies of its libraries in the system directory, the
+// component store and its own program folders. None of them may come out
+// marked for deletion; the store and the program folders are not searched. A
+// user's copy of a system library (in the sandbox, also on C:) is marked, the
+// system's copy kept.
+TEST_F(DuplicatesTest, ThePrefixsOwnLibrariesAreNeverMarked) {
+  wchar_t buf[MAX_PATH];
+  g_sys.WindowsDir.assign(buf, ::GetWindowsDirectoryW(buf, MAX_PATH));
+  g_sys.SystemDir = RealSystemDir();
+  const Strings storeNamesakes = StoreNamesakes();
+  ASSERT_FALSE(storeNamesakes.empty()) << "the prefix's store holds copies of system libraries";
+  // The registry is redirected: the program folders come from the environment
+  // of the same system.
+  std::wstring key = g_sys.CurrentVersionKey;
+  if (!key.empty() && key.back() == L'\\') key.pop_back();
+  const std::wstring programs = Env(L"ProgramFiles"), common = Env(L"CommonProgramFiles");
+  ASSERT_FALSE(programs.empty());
+  ASSERT_TRUE(WriteRegValue(HKEY_LOCAL_MACHINE, key, L"ProgramFilesDir", programs, 1));
+  ASSERT_TRUE(WriteRegValue(HKEY_LOCAL_MACHINE, key, L"CommonFilesDir", common, 1));
+  const std::wstring userCopy = sandbox.Path(L"Apps\\lz32.dll");
+  test::MakeDirs(sandbox.Path(L"Apps"));
+  ASSERT_TRUE(::CopyFileW((g_sys.SystemDir + L"\\lz32.dll").c_str(), userCopy.c_str(), FALSE));
+  Recorded::resultWindows.clear();
+  g_cleanupWindows.selectFileTypes = &Recorded::Settings;
+  g_cleanupWindows.enableMainWindow = &Recorded::Enable;
+  SetCleanupResultWindow(&Recorded::Result);
+
+  RunCleanupFunction(kCleanupDuplicates, {g_sys.WindowsDir.substr(0, 2)});
+
+  int userCopyMarked = -1, systemCopyMarked = -1;
+  for (const auto& e : g_result) {
+    const std::wstring full = EntryFullPath(e);
+    EXPECT_FALSE(Under(e.Path, g_sys.WindowsDir + L"\\winsxs")) << U8(full);
+    for (const wchar_t* own : {L"Internet Explorer", L"Windows Media Player", L"Windows NT"})
+      EXPECT_FALSE(Under(e.Path, programs + L"\\" + own)) << U8(full);
+    EXPECT_FALSE(Under(e.Path, common + L"\\System")) << U8(full);
+    if (Under(e.Path, g_sys.WindowsDir)) EXPECT_EQ(e.Marked, 0) << U8(full);
+    if (EqualsNoCase(full, userCopy)) userCopyMarked = e.Marked;
+    if (EqualsNoCase(full, g_sys.SystemDir + L"\\lz32.dll")) systemCopyMarked = e.Marked;
+  }
+  EXPECT_EQ(userCopyMarked, 1) << "the user's copy is proposed for deletion";
+  EXPECT_EQ(systemCopyMarked, 0) << "the system's copy is kept";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "varnix/result/resultshow.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/paths.h"
+#include "varnix/shell/reghelpers.h"
 #include "varnix/shell/ui.h"
 
 namespace vx {
@@ -161,11 +162,15 @@ bool TakeFiles(const std::wstring& dir, const std::vector<FoundEntry>& files,
   return true;
 }
 
+// Directories the duplicate search leaves out, fixed when a walk begins.
+std::vector<std::wstring> g_duplicateSkips;
+
 bool IsSkippedDirectory(const std::wstring& dir) {
   if (!IsNotExcludedPath(dir)) return true;
-  if (g_run.FunctionState == kStateDuplicates && !g_sys.WindowsDir.empty() &&
-      EqualsNoCase(dir, g_sys.WindowsDir + L"\\sysbckup"))
-    return true;
+  if (g_run.FunctionState == kStateDuplicates) {
+    for (const auto& skip : g_duplicateSkips)
+      if (EqualsNoCase(dir, skip)) return true;
+  }
   if (!g_sys.SendToDir.empty() && EqualsNoCase(dir, g_sys.SendToDir)) return true;
   // Ignoring case: the program's own directory holds the backup copies, and the
   // name the system reports for it may differ in case from the listing's.
@@ -274,10 +279,51 @@ int AddMatchingFiles(std::wstring_view dir, std::wstring_view pattern,
   return taken;
 }
 
+namespace {
+
+std::vector<std::wstring> DuplicateScanSkips() {
+  std::vector<std::wstring> skips;
+  if (!g_sys.WindowsDir.empty()) {
+    skips.push_back(g_sys.WindowsDir + L"\\sysbckup");
+    // The component store keeps side-by-side versions of the system's own
+    // libraries; every copy there is deliberate.
+    skips.push_back(g_sys.WindowsDir + L"\\winsxs");
+  }
+  // The platform's own program folders hold its private copies of system
+  // libraries (browser, media player, accessories, shared components). The
+  // folders are named in the registry; the 64-bit system has a second set.
+  static constexpr std::wstring_view kProgramFolders[] = {
+      L"Internet Explorer", L"Windows Media Player", L"Windows NT",   L"Windows Mail",
+      L"Windows Defender",  L"Windows Photo Viewer", L"Windows Sidebar",
+      L"Windows Portable Devices", L"Windows Journal", L"Outlook Express", L"NetMeeting"};
+  static constexpr std::wstring_view kCommonFolders[] = {L"System", L"Microsoft Shared"};
+  auto addUnder = [&skips](const std::wstring& base, auto& names) {
+    if (base.empty()) return;
+    std::wstring folder = base;
+    AddBackslash(folder);
+    for (std::wstring_view name : names) skips.push_back(folder + std::wstring(name));
+  };
+  std::wstring key = g_sys.CurrentVersionKey;
+  RemoveBackslash(key);
+  for (const wchar_t* suffix : {L"", L" (x86)"}) {
+    addUnder(ReadRegValue(HKEY_LOCAL_MACHINE, key,
+                          std::wstring(L"ProgramFilesDir") + suffix, L""),
+             kProgramFolders);
+    addUnder(ReadRegValue(HKEY_LOCAL_MACHINE, key,
+                          std::wstring(L"CommonFilesDir") + suffix, L""),
+             kCommonFolders);
+  }
+  return skips;
+}
+
+}  // namespace
+
 void ScanCleanupTree(std::wstring_view dir, const CleanupVisitor& visit) {
   std::wstring d(dir);
   RemoveBackslash(d);
   if (d.empty()) return;
+  g_duplicateSkips =
+      g_run.FunctionState == kStateDuplicates ? DuplicateScanSkips() : std::vector<std::wstring>{};
   WalkPace pace;
   Walk(d, CurrentPatterns(), visit, pace);
 }
@@ -317,7 +363,12 @@ void RunCleanupFunction(int index, const std::vector<std::wstring>& roots) {
   Ui& ui = TheUi();
   if (index < kCleanupWindows || index > kCleanupFonts) return;
   if (index != kCleanupUnnecessaryFiles && index != kCleanupDuplicates) {
-    ui.Message(L"Diese Funktion ist noch nicht verfügbar.", L"Hinweis", MsgIcon::Information);
+    // The same note as every other function that is still missing, with the
+    // button's caption.
+    static constexpr const wchar_t* kCaptions[] = {
+        L"Windows-Dateien und Einträge aufräumen", L"", L"",
+        L"Software-Deinstallationsliste aufräumen", L"Schriften aufräumen"};
+    NotAvailableYet(kCaptions[index - kCleanupWindows]);
     return;
   }
   const bool duplicates = index == kCleanupDuplicates;

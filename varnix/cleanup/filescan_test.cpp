@@ -422,7 +422,9 @@ TEST_F(RunCleanupTest, OtherFunctionsAreNotAvailableYet) {
     sandbox.ui.shown.clear();
     RunCleanupFunction(index, roots);
     ASSERT_EQ(sandbox.ui.shown.size(), 1u) << index;
-    EXPECT_EQ(sandbox.ui.shown[0].text, L"Diese Funktion ist noch nicht verfügbar.");
+    EXPECT_NE(sandbox.ui.shown[0].text.find(L"noch nicht verfügbar"), std::wstring::npos);
+    EXPECT_NE(sandbox.ui.shown[0].text.find(L"aufräumen"), std::wstring::npos) << "names it";
+    EXPECT_EQ(sandbox.ui.shown[0].title, L"Varnix") << "the standard note";
   }
   sandbox.ui.shown.clear();
   RunCleanupFunction(5, roots);

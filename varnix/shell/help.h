@@ -12,6 +12,10 @@
 
 namespace vx {
 
+// The windows of a function (result window, settings window, log window) open
+// the topic of the running function: this base + FunctionState.
+inline constexpr int kFunctionHelpBase = 1000;
+
 // The page for a context number (a full path), or the contents page.
 std::wstring HelpPagePath(int context);
 // Opens the page for the context with the system's handler. A missing help

@@ -7,6 +7,7 @@
 #include "common/ui/window.h"
 #include "varnix/app/appfunction.h"
 #include "varnix/app/startup.h"
+#include "varnix/app/ui/dispatch.h"
 #include "varnix/app/ui/mainwindow.h"
 #include "varnix/apps/appscan.h"
 #include "varnix/apps/linksearch.h"
@@ -18,6 +19,7 @@
 #include "varnix/result/ui/resultwnd.h"
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
+#include "varnix/shell/help.h"
 #include "varnix/shell/paths.h"
 #include "varnix/shell/settings.h"
 #include "varnix/shell/ui/winhelpers.h"
@@ -51,6 +53,32 @@ SettingsContext MakeSettingsContext(const MainForm& main) {
   return c;
 }
 
+MainForm* g_main = nullptr;
+
+// F1 in a window other than the main window opens the help topic of that
+// window: its context help id, or the one of the first owner that has one;
+// windows owned by the main window get the main window's current context.
+bool HandleHelpKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_F1 || !msg.hwnd || !g_main) return false;
+  for (HWND w = ::GetAncestor(msg.hwnd, GA_ROOT); w; w = ::GetWindow(w, GW_OWNER)) {
+    if (w == g_main->Handle()) {
+      ShowHelp(g_main->HelpContext());
+      return true;
+    }
+    if (const DWORD id = ::GetWindowContextHelpId(w)) {
+      ShowHelp(static_cast<int>(id));
+      return true;
+    }
+  }
+  return false;
+}
+
+// Modal loops (dialog boxes, message boxes) pass their messages here first.
+LRESULT CALLBACK HelpKeyFilter(int code, WPARAM wp, LPARAM lp) {
+  if (code == MSGF_DIALOGBOX && lp && HandleHelpKey(*reinterpret_cast<MSG*>(lp))) return 1;
+  return ::CallNextHookEx(nullptr, code, wp, lp);
+}
+
 // The program's loop: the main window sees its keys first (tab letters, F1,
 // released keys), then each top-level window gets the dialog keys (Tab, Alt +
 // letter, Enter, Escape) for its controls.
@@ -58,6 +86,7 @@ int RunMainLoop(MainForm& main) {
   MSG msg;
   while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (main.PreTranslate(msg)) continue;
+    if (HandleHelpKey(msg)) continue;
     HWND root = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
     if (root && ::IsDialogMessageW(root, &msg)) continue;
     ::TranslateMessage(&msg);
@@ -94,6 +123,16 @@ int RunVarnix(const wchar_t* cmdLine, int showCmd) {
     MainForm main;
     if (!main.Create()) return 1;
     SetMainWindow(main.Handle());
+    g_main = &main;
+    HHOOK helpHook = ::SetWindowsHookExW(WH_MSGFILTER, &HelpKeyFilter, nullptr,
+                                         ::GetCurrentThreadId());
+    struct Unhook {
+      HHOOK h;
+      ~Unhook() {
+        if (h) ::UnhookWindowsHookEx(h);
+        g_main = nullptr;
+      }
+    } unhook{helpHook};
 
     const SettingsContext ctx = MakeSettingsContext(main);
     g_settings = LoadSettings(g_sys.SettingsFile, ctx);
@@ -125,7 +164,7 @@ int RunVarnix(const wchar_t* cmdLine, int showCmd) {
     if (out.openUndo) {
       show();
       g_run.CurrentFunctionTitle = LoadResString(4010);
-      OpenUndoWindow(7);
+      OpenUndoWindowWithHelp(7);
     }
     if (out.uninstall && ::IsWindow(main.Handle())) StartAppFunction(kAppDelete, true);
     if (::IsWindow(main.Handle())) {  // unless a function has ended the program

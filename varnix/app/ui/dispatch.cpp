@@ -8,6 +8,8 @@
 #include "varnix/log/ui/bilanzwnd.h"
 #include "varnix/log/ui/undownd.h"
 #include "varnix/shell/globals.h"
+#include "varnix/shell/help.h"
+#include "varnix/shell/ui/winhelpers.h"
 
 namespace vx {
 namespace {
@@ -32,7 +34,16 @@ void RunOptimisation(int button, const std::wstring& caption) {
 
 }  // namespace
 
-MainFunctionHooks g_mainFunctions = {&StartAppFunction, &RunCleanup, &OpenUndoWindow,
+void OpenUndoWindowWithHelp(int functionState) {
+  OpenUndoWindow(functionState);
+  // The log window disables the main window and is its one enabled popup: F1
+  // there opens the topic of its function.
+  HWND main = MainWindow();
+  HWND undo = main ? ::GetWindow(main, GW_ENABLEDPOPUP) : nullptr;
+  if (undo && undo != main) ::SetWindowContextHelpId(undo, kFunctionHelpBase + functionState);
+}
+
+MainFunctionHooks g_mainFunctions = {&StartAppFunction, &RunCleanup, &OpenUndoWindowWithHelp,
                                      &ShowBilanz, nullptr};
 
 void RunFunctionButton(int tab, int button, const std::wstring& caption) {

@@ -21,6 +21,9 @@ struct MainFunctionHooks {
 };
 extern MainFunctionHooks g_mainFunctions;
 
+// The log and undo window (OpenUndoWindow) with the help topic of its function.
+void OpenUndoWindowWithHelp(int functionState);
+
 // Steps of a button press after the click sound: CancelRequested and the
 // application name of the session are cleared, CurrentFunctionTitle becomes
 // the caption, and the button's function runs.

@@ -337,6 +337,37 @@ HWND MainForm::Control(int id) const {
   return nullptr;
 }
 
+// Whether a visible, enabled control on the page now shown (the function page,
+// the welcome page or the settings page on show) has the access key c.
+bool MainForm::ShownPageHasAccessKey(wchar_t c) const {
+  struct Search {
+    wchar_t key;
+    bool found;
+  } search{c, false};
+  auto visit = [](HWND control, LPARAM lp) -> BOOL {
+    auto* s = reinterpret_cast<Search*>(lp);
+    if (!::IsWindowVisible(control) || !::IsWindowEnabled(control)) return TRUE;
+    wchar_t cls[32] = {};
+    ::GetClassNameW(control, cls, 32);
+    if (_wcsicmp(cls, WC_TABCONTROLW) == 0) return TRUE;  // the tabs' own keys
+    if (_wcsicmp(cls, L"Static") == 0 && (::GetWindowLongW(control, GWL_STYLE) & SS_NOPREFIX))
+      return TRUE;
+    wchar_t text[256] = {};
+    ::GetWindowTextW(control, text, 256);
+    if (Mnemonic(text) == s->key) {
+      s->found = true;
+      return FALSE;
+    }
+    return TRUE;
+  };
+  for (HWND page : {welcome_, functions_, services_}) {
+    if (page && ::IsWindowVisible(page))
+      ::EnumChildWindows(page, visit, reinterpret_cast<LPARAM>(&search));
+    if (search.found) return true;
+  }
+  return false;
+}
+
 int MainForm::VisibleButtons() const {
   int n = 0;
   for (HWND b : buttons_) n += b && (::GetWindowLongW(b, GWL_STYLE) & WS_VISIBLE) ? 1 : 0;
@@ -378,6 +409,20 @@ LRESULT MainForm::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       if (wp == kTouchTimer) OnTimer();
       return 0;
+    case WM_ACTIVATE:
+      // The balloon belongs to the active window: it goes when another window
+      // (of this program or another) takes over.
+      if (LOWORD(wp) == WA_INACTIVE)
+        if (Assistent* a = Assistent::From(assistant_)) a->ShowAssistant(0, 0, 0);
+      break;
+    case WM_ENABLE:
+      // A window that disabled us is about to go (the log window enables us
+      // just before it is destroyed): look again once it has gone.
+      if (wp) ::PostMessageW(hwnd_, kMsgReactivate, 0, 0);
+      return 0;
+    case kMsgReactivate:
+      OnReactivate();
+      return 0;
     case WM_RBUTTONDOWN:
       OnRightButtonDown(wp, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
       return 0;
@@ -398,6 +443,16 @@ LRESULT MainForm::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     }
   }
   return ::DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+// After a window of ours that had disabled this one has closed, the platform
+// leaves the program without an active window (grey caption, no keys): the
+// main window takes the activation back unless another window has it.
+void MainForm::OnReactivate() {
+  if (!hwnd_ || !::IsWindowEnabled(hwnd_) || !::IsWindowVisible(hwnd_)) return;
+  if (::GetActiveWindow() != nullptr) return;
+  ::SetForegroundWindow(hwnd_);
+  ::SetActiveWindow(hwnd_);
 }
 
 // Shutdown: settings back to Varnix.INI, then every window closes.
@@ -423,6 +478,8 @@ bool MainForm::PreTranslate(const MSG& msg) {
   switch (msg.message) {
     case WM_SYSCHAR: {
       const wchar_t c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(msg.wParam)));
+      // As in a property sheet, a control of the page on show wins over the tabs.
+      if (ShownPageHasAccessKey(c)) return false;
       for (int i = 0; i < 6; ++i) {
         if (Mnemonic(kTabs[i].caption) == c) {
           SelectTab(i + 1);
@@ -499,7 +556,9 @@ void MainForm::SetButtons(int tab) {
     const std::wstring caption = LoadResString(id);
     if (caption.empty()) break;
     if (!buttons_[n]) {
-      buttons_[n] = sdButton::Create(functions_, IDC_MAIN_BUTTON0 + n, RECT{0, 0, 10, 10}, caption);
+      // Tab stops, one group: Tab reaches the stack, the arrow keys move in it.
+      buttons_[n] = sdButton::Create(functions_, IDC_MAIN_BUTTON0 + n, RECT{0, 0, 10, 10}, caption,
+                                     WS_TABSTOP | (n == 0 ? WS_GROUP : 0));
     }
     ::SetWindowTextW(buttons_[n], caption.c_str());
     tags_[n] = id;
@@ -548,6 +607,7 @@ void MainForm::OnFunctionButton(int index) {
   const std::wstring caption = Window(buttons_[index]).Text();
   RunFunctionButton(currentTab_, index, caption);
   if (!hwnd_ || !::IsWindow(buttons_[index])) return;  // the function ended the program
+  ::PostMessageW(hwnd_, kMsgReactivate, 0, 0);
   OnTouch(index, false);
   if (sdButton* b = sdButton::From(buttons_[index])) b->Flatten();
 }
@@ -669,7 +729,43 @@ void MainForm::LoadSettingsControls() {
                FileExists(JoinPath(g_sys.ProgramDir, L"TOUCH.WAV")) ? SW_SHOW : SW_HIDE);
   ::ShowWindow(Control(IDC_OPT_TALK),
                FileExists(JoinPath(g_sys.ProgramDir, L"TLK*.WAV")) ? SW_SHOW : SW_HIDE);
+  CloseSoundOptionGap();
   g_run.LoadingSettings = false;
+}
+
+// The controls below the two sound options move up by the rows of the hidden
+// ones, so that no gap is left where they would sit. Their places from the
+// template are kept, so the layout follows the boxes each time it runs.
+void MainForm::CloseSoundOptionGap() {
+  const int below[] = {IDC_OPT_ASSISTENT, IDC_OPT_SAVEPOS, IDC_OPT_DEFAULTS};
+  HWND page = subPages_[0];
+  if (!page) return;
+  auto top = [page](HWND control) {
+    RECT r = Window(control).Rect();
+    ::MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+    return POINT{r.left, r.top};
+  };
+  if (soundOptionTops_.empty()) {
+    for (int id : below)
+      if (HWND c = Control(id)) soundOptionTops_.push_back(top(c));
+  }
+  HWND touch = Control(IDC_OPT_TOUCHSOUND), talk = Control(IDC_OPT_TALK);
+  if (!touch || !talk || soundOptionTops_.size() != std::size(below)) return;
+  const int step = top(talk).y - top(touch).y;
+  int hidden = 0;
+  for (HWND c : {touch, talk}) hidden += (::GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE) ? 0 : 1;
+  // The talk box moves up into the touch box's row when only that one is shown.
+  const bool talkOnly = !(::GetWindowLongW(touch, GWL_STYLE) & WS_VISIBLE) &&
+                        (::GetWindowLongW(talk, GWL_STYLE) & WS_VISIBLE);
+  if (talkOnly) {
+    const POINT t = top(touch);
+    ::SetWindowPos(talk, nullptr, t.x, t.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  for (size_t i = 0; i < std::size(below); ++i) {
+    const POINT p = soundOptionTops_[i];
+    ::SetWindowPos(Control(below[i]), nullptr, p.x, p.y - hidden * step, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 void MainForm::FillBackground() {
@@ -830,7 +926,18 @@ void MainForm::OnOptionClicked(int id) {
       if (!g_run.LoadingSettings) SwitchUninstallVerb(on);
       break;
     case IDC_OPT_AUTOSTART:
-      if (!g_run.LoadingSettings) SwitchCompanionAutostart(on);
+      if (g_run.LoadingSettings) break;
+      // A start-up shortcut to a program that is not there would fail at every
+      // Windows start: switching on needs the companion beside Varnix.
+      if (on && !FileExists(JoinPath(g_sys.ProgramDir, L"Vavuduv.Exe"))) {
+        uncheck(IDC_OPT_AUTOSTART);
+        TheUi().Message(L"Das Begleitprogramm VavuduvVarnix (Vavuduv.Exe) ist im Programmverzeichnis "
+                        L"nicht vorhanden." L"\r\n"
+                        L"Es kann daher nicht bei Windows-Start eingebunden werden.",
+                        L"Varnix", MsgIcon::Information);
+        break;
+      }
+      SwitchCompanionAutostart(on);
       break;
   }
 }

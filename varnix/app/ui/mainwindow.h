@@ -42,6 +42,8 @@ class MainForm {
   static constexpr int kHeightTwips = 5595;
   static constexpr int kMaxButtons = 6;
   static constexpr UINT_PTR kTouchTimer = 1;
+  // Posted when the window may have to take the activation back (see OnReactivate).
+  static constexpr UINT kMsgReactivate = WM_APP + 1;
   static constexpr int kFirstTouchMs = 500;
   static constexpr int kSecondTouchMs = 8000;
 
@@ -100,6 +102,9 @@ class MainForm {
   static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
   void OnClose();
+  void OnReactivate();
+  bool ShownPageHasAccessKey(wchar_t c) const;
+  void CloseSoundOptionGap();
   void OnRightButtonDown(WPARAM keys, POINT pt);
   void OnTimer();
   void CreatePages();
@@ -148,6 +153,7 @@ class MainForm {
   int currentTab_ = 0;
   int currentButton_ = -1;
   int helpContext_ = 0;
+  std::vector<POINT> soundOptionTops_;  // template places of the options below the sound boxes
   int setButtonsRuns_ = 0;
   int touchInterval_ = 0;  // 0 = timer off
   int clickSound_ = 0;     // 0 not yet checked, 1 present, 2 absent

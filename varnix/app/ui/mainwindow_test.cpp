@@ -252,7 +252,9 @@ TEST_F(MainWindowTest, PressedButtonStartsItsFunctionAndIsReleased) {
     EXPECT_NE(std::find(Seen::sounds.begin(), Seen::sounds.end(), L"CLICK.WAV"), Seen::sounds.end());
     sdButton* b = sdButton::From(f.Button(c.button));
     EXPECT_FALSE(b->IsTouched());
-    EXPECT_EQ(b->State(), kSdFlat);
+    // The buttons are tab stops: the pressed one keeps the focus and with it
+    // the raised look (and the focus frame); without the focus it lies flat.
+    EXPECT_EQ(b->State(), ::GetFocus() == f.Button(c.button) ? kSdRaised : kSdFlat);
     EXPECT_EQ(f.HelpContext(), c.tab * 10);
   }
 
@@ -393,6 +395,13 @@ TEST_F(MainWindowTest, SettingsBoxesChangeTheSettingsAndTheSystem) {
   EXPECT_EQ(RawDefault(std::wstring(kUninstallVerbKey) + L"\\command"), UninstallVerbCommand());
   ClickBox(IDC_OPT_UNINSTALLVERB);
   EXPECT_TRUE(RawDefault(kUninstallVerbKey).empty());
+  // Without the companion beside Varnix the box says so and stays off.
+  ClickBox(IDC_OPT_AUTOSTART);
+  EXPECT_FALSE(Checked(IDC_OPT_AUTOSTART));
+  EXPECT_FALSE(FileExists(AutostartLinkPath()));
+  ASSERT_FALSE(box.ui.shown.empty());
+  EXPECT_NE(box.ui.shown.back().text.find(L"Vavuduv.Exe"), std::wstring::npos);
+  test::WriteFileBytes(Program(L"Vavuduv.Exe"), "MZ");
   ClickBox(IDC_OPT_AUTOSTART);
   EXPECT_TRUE(FileExists(AutostartLinkPath()));
   ClickBox(IDC_OPT_AUTOSTART);

@@ -10,6 +10,7 @@
 #include "varnix/cleanup/ui/resource.h"
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
+#include "varnix/shell/help.h"
 #include "varnix/shell/paths.h"
 #include "varnix/shell/ui.h"
 #include "varnix/shell/ui/pictures.h"
@@ -112,6 +113,7 @@ BOOL F_SelFileTypes::OnInit() {
   userTypesChanged_ = false;
   kind_ = CurrentTemplateKind();
   SetText(g_run.CurrentFunctionTitle + L": Einstellungen wählen");
+  ::SetWindowContextHelpId(hwnd_, kFunctionHelpBase + g_run.FunctionState);
   PrepareTypeList(Item(IDC_SEL_CHECKLIST));
   PrepareTypeList(Item(IDC_SEL_STDLIST));
   ::SendDlgItemMessageW(hwnd_, IDC_SEL_EXT, EM_LIMITTEXT, 3, 0);

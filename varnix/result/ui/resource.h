@@ -11,6 +11,7 @@
 #define IDC_RES_SAMPLE 3005
 #define IDC_RES_TOOLBAR 3006
 #define IDC_RES_STATUS 3007
+#define IDC_RES_HINT 3008
 
 // Toolbar buttons.
 #define IDC_RES_INFO 3100

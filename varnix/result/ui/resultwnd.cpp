@@ -15,6 +15,7 @@
 #include "varnix/result/ui/resource.h"
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
+#include "varnix/shell/help.h"
 #include "varnix/shell/paths.h"
 #include "varnix/shell/reghelpers.h"
 #include "varnix/shell/ui.h"
@@ -312,6 +313,18 @@ std::wstring EntriesPanelText() {
   return Num(all.count) + L" Einträge, " + SizeText(all) + L" ";
 }
 
+bool AnyShownMarked() {
+  for (const ResultEntry& e : g_result)
+    if (e.Marked && e.Shown) return true;
+  return false;
+}
+
+// Shown below the lists while nothing is marked: a newcomer sees every find
+// unmarked and would otherwise press "&Weiter >>" to no effect.
+constexpr wchar_t kNothingMarkedHint[] =
+    L"Nichts markiert: Markieren Sie die zu bearbeitenden Einträge mit einem Klick auf ihr "
+    L"Symbol, mit der Leertaste oder über \"Markieren...\" und wählen Sie dann \"Weiter >>\".";
+
 std::wstring MarkedPanelText() {
   Sums marked;
   for (const ResultEntry& e : g_result)
@@ -427,6 +440,7 @@ void ResultWindow::Run(HWND owner) {
 
 BOOL ResultWindow::OnInit() {
   if (!title_.empty()) SetText(L"Suchergebnisse zu: " + title_);
+  ::SetWindowContextHelpId(hwnd_, kFunctionHelpBase + g_run.FunctionState);
   entryIcons_ = MakeEntryIcons();
   typeIcons_ = MakeTypeIcons();
 
@@ -481,6 +495,11 @@ void ResultWindow::CreateBars() {
                  reinterpret_cast<LPARAM>(buttons.data()));
   ::SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
 
+  hint_ = ::CreateWindowExW(0, L"STATIC", kNothingMarkedHint, WS_CHILD | SS_LEFT | SS_NOPREFIX, 0,
+                           0, 0, 0, hwnd_,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_RES_HINT)), inst,
+                           nullptr);
+  ::SendMessageW(hint_, WM_SETFONT, ::SendMessageW(hwnd_, WM_GETFONT, 0, 0), FALSE);
   status_ = ::CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP |
                                                             SBARS_TOOLTIPS,
                               0, 0, 0, 0, hwnd_,
@@ -502,9 +521,13 @@ void ResultWindow::Layout() {
   const DWORD size = static_cast<DWORD>(::SendMessageW(toolbar_, TB_GETBUTTONSIZE, 0, 0));
   const int toolH = std::max<int>(HIWORD(size) + 4, 24);
   const int gap = 6, rightW = 150, typesW = 150;
-  const int bottom = h - statusH - toolH - gap;
+  // The style bit, not IsWindowVisible: the window itself may not show yet.
+  const bool hintShown = (::GetWindowLongW(hint_, GWL_STYLE) & WS_VISIBLE) != 0;
+  const int hintH = hintShown ? 2 * HIWORD(::GetDialogBaseUnits()) + 4 : 0;
+  const int bottom = h - statusH - toolH - gap - hintH;
   const int top = gap;
   ::MoveWindow(toolbar_, gap, h - statusH - toolH - 2, w - rightW - 2 * gap, toolH, TRUE);
+  ::MoveWindow(hint_, gap, bottom + 2, w - rightW - 3 * gap, hintH, TRUE);
 
   const int listH = std::max(20, bottom - top);
   ::MoveWindow(Item(IDC_RES_TYPES), gap, top, typesW, listH, TRUE);
@@ -649,6 +672,11 @@ void ResultWindow::UpdateStatusBar() {
                                  MarkedPanelText()};
   for (int i = 0; i < 3; ++i)
     ::SendMessageW(status_, SB_SETTEXTW, i, reinterpret_cast<LPARAM>(texts[i].c_str()));
+  const bool hint = !g_result.empty() && !AnyShownMarked();
+  if (hint != ((::GetWindowLongW(hint_, GWL_STYLE) & WS_VISIBLE) != 0)) {
+    ::ShowWindow(hint_, hint ? SW_SHOWNA : SW_HIDE);
+    Layout();
+  }
 }
 
 int ResultWindow::SelectedEntry() const {
@@ -962,11 +990,11 @@ void ResultWindow::SaveAs() {
 }
 
 void ResultWindow::OnContinue() {
-  bool any = false;
-  for (const ResultEntry& e : g_result)
-    if (e.Marked && e.Shown) any = true;
-  if (!any) {
-    Close(IDCANCEL);
+  if (!AnyShownMarked()) {
+    TheUi().Message(L"Es ist kein Eintrag markiert, es gibt also nichts auszuführen." L"\r\n"
+                    L"Bitte markieren Sie zuerst die gewünschten Einträge oder beenden Sie mit "
+                    L"\"Abbrechen\".",
+                    L"Nichts markiert", MsgIcon::Information);
     return;
   }
   auto close = [this] { Close(IDOK); };

@@ -106,6 +106,7 @@ class ResultWindow : public Dialog {
   std::wstring sampleFontFile_;
   HWND toolbar_ = nullptr;
   HWND status_ = nullptr;
+  HWND hint_ = nullptr;  // what to do while nothing is marked
 };
 
 // The result window for the global list, modal; installed with

@@ -302,11 +302,26 @@ TEST_F(ResultWindowTest, ContinueCallsTheExecutionWhichClosesOrKeepsTheWindow) {
   EXPECT_EQ(calls, 2);
   EXPECT_TRUE(stillOpen);
 
-  // Marked but hidden by a filter: the window closes without asking anything.
+  // Nothing marked that is shown (the marked one is hidden by a filter): the
+  // window says so, stays open and executes nothing; the hint below the lists
+  // tells what to do until something is marked.
   g_result[0].Shown = 0;
   Add(kKindFile, L"b.txt", sandbox.Path(L"D"), kGreen);
-  Drive([&](HWND dlg) { ::SendMessageW(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0); });
+  bool hintBefore = false, hintAfterMark = true;
+  Drive([&](HWND dlg) {
+    hintBefore = ::IsWindowVisible(::GetDlgItem(dlg, IDC_RES_HINT)) != FALSE;
+    ::SendMessageW(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+    stillOpen = ::IsWindowVisible(dlg);
+    ClickRow(dlg, 0, 2);
+    hintAfterMark = ::IsWindowVisible(::GetDlgItem(dlg, IDC_RES_HINT)) != FALSE;
+    Close(dlg);
+  });
   EXPECT_EQ(calls, 2);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_TRUE(hintBefore);
+  EXPECT_FALSE(hintAfterMark);
+  ASSERT_EQ(sandbox.ui.shown.size(), 1u);
+  EXPECT_EQ(sandbox.ui.shown[0].title, L"Nichts markiert");
 }
 
 TEST_F(ResultWindowTest, OverviewOnStatusBarClick) {

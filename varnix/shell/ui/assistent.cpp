@@ -10,6 +10,7 @@ namespace {
 
 constexpr COLORREF kYellow = RGB(255, 255, 192);
 constexpr int kMinTextWidth = 120;
+constexpr int kMaxTextWidth = 280;
 
 }  // namespace
 
@@ -164,9 +165,11 @@ void Assistent::ShowAssistantText(std::wstring_view text, int xTwips, int yTwips
 void Assistent::FitToText(const std::wstring& text) {
   HDC dc = ::GetDC(edit_);
   HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(edit_, WM_GETFONT, 0, 0)));
-  RECT calc{0, 0, 0, 0};
+  // Long explanations wrap at a width a reader takes in at a glance, instead of
+  // running across the screen on one line.
+  RECT calc{0, 0, kMaxTextWidth, 0};
   ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &calc,
-              DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+              DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | DT_WORDBREAK);
   TEXTMETRICW tm{};
   ::GetTextMetricsW(dc, &tm);
   ::SelectObject(dc, old);

@@ -99,8 +99,23 @@ LRESULT sdButton::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PRINTCLIENT:
       Paint(reinterpret_cast<HDC>(wp));
       return 0;
-    case WM_GETDLGCODE:
+    case WM_GETDLGCODE: {
+      // Enter and the space bar press the focused button (as a push button);
+      // without DLGC_WANTMESSAGE the dialog keys would take Enter for IDOK.
+      const MSG* m = reinterpret_cast<const MSG*>(lp);
+      if (m && m->message == WM_KEYDOWN && (m->wParam == VK_RETURN || m->wParam == VK_SPACE))
+        return DLGC_BUTTON | DLGC_WANTMESSAGE;
       return DLGC_BUTTON;
+    }
+    case WM_KEYDOWN:
+      if ((wp == VK_RETURN || wp == VK_SPACE) && !(lp & (1 << 30)) && state_ != kSdDisabled) {
+        DrawState(kSdPressed);
+        ::UpdateWindow(hwnd_);
+        DrawState(hasFocus_ ? kSdRaised : kSdFlat);
+        NotifyClick();
+        return 0;
+      }
+      break;
   }
   return ::DefWindowProcW(hwnd_, msg, wp, lp);
 }
@@ -304,6 +319,11 @@ void sdButton::Paint(HDC dc) {
 
   if (s == kSdRaised) ::DrawEdge(dc, &rc, BDR_RAISEDINNER, BF_RECT | BF_SOFT);
   if (s == kSdPressed) ::DrawEdge(dc, &rc, BDR_SUNKENOUTER, BF_RECT | BF_SOFT);
+  if (hasFocus_ && s != kSdDisabled) {
+    RECT focus = rc;
+    ::InflateRect(&focus, -3, -3);
+    ::DrawFocusRect(dc, &focus);
+  }
 }
 
 HICON MakeDiscIcon(int size, COLORREF colour) {

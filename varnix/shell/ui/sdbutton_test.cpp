@@ -96,6 +96,29 @@ TEST_F(SdButtonTest, MovingOutWhilePressedShowsRaisedAndReleaseOutsideDoesNotCli
   EXPECT_EQ(log_, (std::vector<std::string>{"T1", "T0"})) << "no Click";
 }
 
+// Keyboard: Enter and the space bar press the button like a push button (the
+// dialog keys must leave Enter to it), other keys do nothing; a disabled button
+// takes no key.
+TEST_F(SdButtonTest, EnterAndSpaceClickLikeAPushButton) {
+  for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_SPACE}}) {
+    MSG m{button_, WM_KEYDOWN, key, 0};
+    EXPECT_TRUE(::SendMessageW(button_, WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(&m)) &
+                DLGC_WANTMESSAGE);
+    log_.clear();
+    ::SendMessageW(button_, WM_KEYDOWN, key, 0);
+    EXPECT_EQ(log_, (std::vector<std::string>{"C"})) << key;
+    ::SendMessageW(button_, WM_KEYDOWN, key, 1 << 30);  // auto-repeat
+    EXPECT_EQ(log_.size(), 1u) << "a held key clicks once";
+  }
+  MSG tab{button_, WM_KEYDOWN, VK_TAB, 0};
+  EXPECT_FALSE(::SendMessageW(button_, WM_GETDLGCODE, VK_TAB, reinterpret_cast<LPARAM>(&tab)) &
+               DLGC_WANTMESSAGE);
+  log_.clear();
+  ::EnableWindow(button_, FALSE);
+  ::SendMessageW(button_, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_TRUE(log_.empty());
+}
+
 TEST_F(SdButtonTest, DisabledDrawsStateFourAndEnablingFlattens) {
   Move(20, 20);
   ::EnableWindow(button_, FALSE);
@@ -184,6 +207,15 @@ TEST_F(AssistentTest, SectionSignsBecomeLinesAndTheBalloonGrowsWithThem) {
   EXPECT_TRUE(style & ES_READONLY);
   EXPECT_TRUE(style & ES_MULTILINE);
   EXPECT_FALSE(style & WS_BORDER);
+}
+
+TEST_F(AssistentTest, ALongExplanationWrapsInsteadOfRunningAcrossTheScreen) {
+  a_->ShowAssistantText(
+      L"Verschieben eines Verzeichnisses mit Korrektur aller Verweise, damit die Anwendung an "
+      L"der neuen Position wieder läuft",
+      0, 0);
+  EXPECT_LE(Size().cx, 400);
+  EXPECT_GT(::SendMessageW(a_->TextBox(), EM_GETLINECOUNT, 0, 0), 1);
 }
 
 TEST_F(AssistentTest, DetachesOnFirstShowAndIdZeroHandsItBack) {

@@ -575,8 +575,13 @@ void DrawFileIcon(const std::wstring& path, HWND picture) {
 void SetFileInfoOpener(FileInfoOpener opener) { g_fileInfoOpener = opener; }
 
 void ShowFileInfo(const std::wstring& path) {
-  if (path.empty() || !g_fileInfoOpener) {
+  if (path.empty()) {
     TheUi().Beep();
+    return;
+  }
+  // Until the file-information window is built, its place says so.
+  if (!g_fileInfoOpener) {
+    NotAvailableYet(L"Datei-Info");
     return;
   }
   g_fileInfoOpener(path, ::GetActiveWindow());

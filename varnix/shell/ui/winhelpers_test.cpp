@@ -506,21 +506,23 @@ void RecordOpen(const std::wstring& path, HWND owner) {
   g_openedOwner = owner;
 }
 
-TEST_F(WinHelpersTest, ShowFileInfoBeepsWithoutPathOrWindowAndOpensOtherwise) {
+TEST_F(WinHelpersTest, ShowFileInfoNotesTheMissingWindowBeepsWithoutPathAndOpensOtherwise) {
   test::FakeUi ui;
   SetFileInfoOpener(nullptr);
   ShowFileInfo(L"C:\\x.txt");
-  EXPECT_EQ(ui.beeps, 1);
+  EXPECT_EQ(ui.beeps, 0);
+  ASSERT_EQ(ui.shown.size(), 1u);
+  EXPECT_NE(ui.shown[0].text.find(L"Datei-Info"), std::wstring::npos);
 
   SetFileInfoOpener(&RecordOpen);
   ShowFileInfo(L"");
-  EXPECT_EQ(ui.beeps, 2);
+  EXPECT_EQ(ui.beeps, 1);
   EXPECT_EQ(g_openedPath, L"");
 
   HWND owner = TopLevel(0, 0, 100, 100, true);
   ::SetActiveWindow(owner);
   ShowFileInfo(L"C:\\x.txt");
-  EXPECT_EQ(ui.beeps, 2);
+  EXPECT_EQ(ui.beeps, 1);
   EXPECT_EQ(g_openedPath, L"C:\\x.txt");
   EXPECT_EQ(g_openedOwner, owner);
   SetFileInfoOpener(nullptr);
