@@ -1,5 +1,7 @@
 #include "varnix/apps/appscan.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,8 +43,10 @@ class AppScanTest : public ::testing::Test {
     g_run.TargetPath = app;
     g_run.TargetIsDirectory = true;
     ClearResult();
+    ::CoInitialize(nullptr);  // shortcuts
   }
   ~AppScanTest() override {
+    ::CoUninitialize();
     g_referenceRoots.clear();
     g_appLibraries.clear();
     ClearResult();
@@ -90,7 +94,9 @@ TEST_F(AppScanTest, RefusalRules) {
       ASSERT_EQ(sb.ui.shown.size(), 2u);
       EXPECT_EQ(sb.ui.shown[0].title, L"Ungültige Auswahl");
       EXPECT_EQ(sb.ui.shown[0].icon, MsgIcon::Stop);
-      if (c.messageStart) EXPECT_TRUE(sb.ui.shown[0].text.starts_with(c.messageStart));
+      if (c.messageStart) {
+        EXPECT_TRUE(sb.ui.shown[0].text.starts_with(c.messageStart));
+      }
     }
   }
   // An excluded directory: the user decides.
