@@ -190,6 +190,21 @@ TEST_F(AppScanTest, TextFilesWinIniAndShortcuts) {
                                               L"inside.ini|[x]", L"mixed.bat|Zeile1", L"only.bat|Zeile2"}));
 }
 
+// The command line and scripts give the target directly: the scan itself
+// refuses drives and system folders.
+TEST_F(AppScanTest, ScanRefusesProtectedTargetsGivenDirectly) {
+  for (const std::wstring& target : {std::wstring(L"C:"), g_sys.WindowsDir}) {
+    g_run.TargetPath = target;
+    g_run.CancelRequested = false;
+    sb.ui.shown.clear();
+    ScanApplication();
+    EXPECT_TRUE(g_run.CancelRequested);
+    EXPECT_TRUE(g_result.empty());
+    ASSERT_EQ(sb.ui.shown.size(), 1u);
+    EXPECT_EQ(sb.ui.shown[0].text, target + L"\r\nkann nicht deinstalliert werden!");
+  }
+}
+
 TEST_F(AppScanTest, StopDiscardsTheScan) {
   test::WriteFileBytes(app + L"\\app.exe", Program({"x.dll"}));
   sb.ui.onDoEvents = [] { g_run.CancelRequested = true; };
