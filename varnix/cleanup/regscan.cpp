@@ -1,6 +1,7 @@
 #include "varnix/cleanup/regscan.h"
 
 #include "common/text.h"
+#include "varnix/cleanup/filescan.h"
 #include "varnix/result/resultlist.h"
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
@@ -49,6 +50,7 @@ struct clRegistry::Walk {
   int depth = 0;
   int visits = 0;
   int percent = 0;
+  ScanUiPace pace;
   std::vector<wchar_t> valueName = std::vector<wchar_t>(kMaxValueName + 1);
   std::vector<BYTE> data = std::vector<BYTE>(4096);
 
@@ -114,7 +116,9 @@ struct clRegistry::Walk {
   }
 
   void Progress(const std::wstring& path) {
-    if (depth < 4) {
+    // Nearly every key of HKEY_CLASSES_ROOT lies within the top three levels:
+    // their names are shown at the window's pace, not at every key.
+    if (depth < 4 && pace.Due()) {
       ProgressArgs args;
       args.text = L"Schlüssel:\r\n" + path;
       args.percent = percent;
