@@ -42,6 +42,8 @@ bool MentionsPath(std::wstring_view text, std::wstring_view path) {
 // One scan's walk: the flags, the root, the visit counter and the buffers
 // reused for every value.
 struct clRegistry::Walk {
+  Walk(clRegistry& s, int f, HKEY r)
+      : self(s), flags(f), root(r), machine(r == HKEY_LOCAL_MACHINE) {}
   clRegistry& self;
   int flags;
   HKEY root;
@@ -179,7 +181,7 @@ void clRegistry::ScanRoot(HKEY root, int flags) {
   regSection_.clear();
   HKEY handle = root;
   RegRoot(regSection_, handle, regSectionShort_);
-  Walk walk{*this, flags, root, root == HKEY_LOCAL_MACHINE, {}};
+  Walk walk(*this, flags, root);
   for (const std::wstring& n : names_) walk.lowerNames.push_back(Lower(n));
   walk.Keys(root, std::wstring());
 }
