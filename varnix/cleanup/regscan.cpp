@@ -52,7 +52,8 @@ struct clRegistry::Walk {
   int depth = 0;
   int visits = 0;
   int percent = 0;
-  ScanUiPace pace;
+  ScanUiPace pace;    // key names of the top levels
+  ScanUiPace events;  // bar, events and the Stop button
   std::vector<wchar_t> valueName = std::vector<wchar_t>(kMaxValueName + 1);
   std::vector<BYTE> data = std::vector<BYTE>(4096);
 
@@ -127,8 +128,11 @@ struct clRegistry::Walk {
       TheUi().ProgressUpdate(args);
     }
     if (++visits >= kKeysPerStep) {
+      // The bar moves every 21 keys; the window work (drawing, pending
+      // events, the Stop button) happens at most at the window's pace.
       visits = 0;
       percent = (percent + 1) % 100;
+      if (!events.Due()) return;
       ProgressArgs args;
       args.text = L"Schlüssel:\r\n" + path;
       args.percent = percent;
