@@ -400,6 +400,14 @@ std::wstring LinkReferenceTo(const std::wstring& linkFile) {
 }
 
 void ScanApplication() {
+  // Every way in (selection window, /D, scripts, the Explorer verb) ends here:
+  // a drive, a system folder or the program's own directory is never scanned
+  // for deletion, whoever named it.
+  ClearResult();
+  if (IsProtectedTarget(g_run.TargetPath)) {
+    g_run.CancelRequested = true;
+    return;
+  }
   ScanState state;
   g_scan = &state;
   Ui& ui = TheUi();

@@ -27,7 +27,8 @@ bool IsProtectedTarget(const std::wstring& path);
 
 // Fills the result list for TargetPath (see appscan.cpp for the phases).
 // Leaves CancelRequested set when the user stopped; the result is then to be
-// discarded.
+// discarded. A target that IsProtectedTarget refuses is not scanned (the user
+// is told, CancelRequested is set), however it was given.
 void ScanApplication();
 
 // After a delete or archive scan: for every program identifier whose

@@ -1,5 +1,7 @@
 #include "varnix/apps/appscan.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,8 +43,10 @@ class AppScanTest : public ::testing::Test {
     g_run.TargetPath = app;
     g_run.TargetIsDirectory = true;
     ClearResult();
+    ::CoInitialize(nullptr);  // shortcuts
   }
   ~AppScanTest() override {
+    ::CoUninitialize();
     g_referenceRoots.clear();
     g_appLibraries.clear();
     ClearResult();
@@ -90,7 +94,9 @@ TEST_F(AppScanTest, RefusalRules) {
       ASSERT_EQ(sb.ui.shown.size(), 2u);
       EXPECT_EQ(sb.ui.shown[0].title, L"Ungültige Auswahl");
       EXPECT_EQ(sb.ui.shown[0].icon, MsgIcon::Stop);
-      if (c.messageStart) EXPECT_TRUE(sb.ui.shown[0].text.starts_with(c.messageStart));
+      if (c.messageStart) {
+        EXPECT_TRUE(sb.ui.shown[0].text.starts_with(c.messageStart));
+      }
     }
   }
   // An excluded directory: the user decides.
@@ -182,6 +188,21 @@ TEST_F(AppScanTest, TextFilesWinIniAndShortcuts) {
   std::sort(moved.begin(), moved.end());
   EXPECT_EQ(moved, (std::vector<std::wstring>{L"WIN.INI|[Mixed]", L"WIN.INI|[MyApp]", L"WIN.INI|[windows]",
                                               L"inside.ini|[x]", L"mixed.bat|Zeile1", L"only.bat|Zeile2"}));
+}
+
+// The command line and scripts give the target directly: the scan itself
+// refuses drives and system folders.
+TEST_F(AppScanTest, ScanRefusesProtectedTargetsGivenDirectly) {
+  for (const std::wstring& target : {std::wstring(L"C:"), g_sys.WindowsDir}) {
+    g_run.TargetPath = target;
+    g_run.CancelRequested = false;
+    sb.ui.shown.clear();
+    ScanApplication();
+    EXPECT_TRUE(g_run.CancelRequested);
+    EXPECT_TRUE(g_result.empty());
+    ASSERT_EQ(sb.ui.shown.size(), 1u);
+    EXPECT_EQ(sb.ui.shown[0].text, target + L"\r\nkann nicht deinstalliert werden!");
+  }
 }
 
 TEST_F(AppScanTest, StopDiscardsTheScan) {

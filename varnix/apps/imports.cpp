@@ -221,9 +221,9 @@ ImportList ReadNe(const Bytes& f, uint64_t h) {
 ImportList ParseImports(std::string_view bytes) {
   const Bytes f(bytes);
   try {
-    if (!f.Has(0, 64) || f.U32(24) < 64) return {};
+    if (!f.Has(0, 64) || f.Span(0, 2) != "MZ" || f.U32(24) < 64) return {};
     const uint64_t h = f.U32(60);
-    if (!f.Has(h, 2)) return {};
+    if (!f.Has(h, 2)) return {ImportStatus::Damaged, {}};  // a new header cut off
     const std::string_view sig = f.Span(h, 2);
     if (sig == "PE") return ReadPe(f, h);
     if (sig == "NE") return ReadNe(f, h);

@@ -49,5 +49,7 @@ std::vector<std::wstring> ReadImports(std::string_view bytes);
 ImportList ReadImportList(const std::wstring& path, bool systemFileFilter = false);
 std::vector<std::wstring> ReadImportsOfFile(const std::wstring& path,
                                             bool systemFileFilter = false);
+// Files opened by ReadImportList since the program started (for the benchmark).
+long long ImportFilesRead();
 
 }  // namespace vx

@@ -1,6 +1,10 @@
 #include "varnix/apps/imports.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cstdint>
 #include <string>
@@ -150,9 +154,11 @@ TEST(ReadImports, FilesOnDiskWithSystemFileFilter) {
   EXPECT_EQ(ReadImportsOfFile(exe, true), (Names{L"vxapp.dll"}));
   EXPECT_EQ(ReadImportList(sb.Path(L"missing.exe")).status, ImportStatus::Unreadable);
   EXPECT_EQ(ReadImportList(sb.Path(L"empty.dll")).status, ImportStatus::NotExecutable);
-  // A real program of the toolchain: this test itself (64-bit).
-  const Names own = ReadImportsOfFile(test::ThisExePath());
-  EXPECT_NE(std::find(own.begin(), own.end(), L"kernel32.dll"), own.end());
+  // A real library of the platform (64-bit).
+  wchar_t sys[MAX_PATH];
+  const std::wstring shell32 = std::wstring(sys, ::GetSystemDirectoryW(sys, MAX_PATH)) + L"\\shell32.dll";
+  const Names real = ReadImportsOfFile(shell32);
+  EXPECT_NE(std::find(real.begin(), real.end(), L"kernel32.dll"), real.end()) << shell32;
 }
 
 }  // namespace

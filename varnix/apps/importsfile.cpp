@@ -4,13 +4,21 @@
 
 #include <algorithm>
 
+#include "common/filebytes.h"
 #include "varnix/apps/imports.h"
 #include "varnix/shell/fsquery.h"
 
 namespace vx {
 
+namespace {
+long long g_filesRead = 0;
+}  // namespace
+
+long long ImportFilesRead() { return g_filesRead; }
+
 ImportList ReadImportList(const std::wstring& path, bool systemFileFilter) {
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  ++g_filesRead;
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return {ImportStatus::Unreadable, {}};
   LARGE_INTEGER size{};
@@ -23,7 +31,10 @@ ImportList ReadImportList(const std::wstring& path, bool systemFileFilter) {
     HANDLE mapping = ::CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
     const void* view = mapping ? ::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0) : nullptr;
     if (!view) {
-      list.status = ImportStatus::Unreadable;
+      // Some file systems (network drives among them) refuse a mapping: the
+      // whole file is read instead.
+      const auto bytes = ReadBytes(path);
+      list = bytes ? ParseImports(*bytes) : ImportList{ImportStatus::Unreadable, {}};
     } else {
       list = ParseImports(std::string_view(static_cast<const char*>(view),
                                            static_cast<size_t>(size.QuadPart)));

@@ -1,6 +1,7 @@
 #include "varnix/cleanup/regscan.h"
 
 #include "common/text.h"
+#include "varnix/cleanup/filescan.h"
 #include "varnix/result/resultlist.h"
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
@@ -41,6 +42,8 @@ bool MentionsPath(std::wstring_view text, std::wstring_view path) {
 // One scan's walk: the flags, the root, the visit counter and the buffers
 // reused for every value.
 struct clRegistry::Walk {
+  Walk(clRegistry& s, int f, HKEY r)
+      : self(s), flags(f), root(r), machine(r == HKEY_LOCAL_MACHINE) {}
   clRegistry& self;
   int flags;
   HKEY root;
@@ -49,6 +52,8 @@ struct clRegistry::Walk {
   int depth = 0;
   int visits = 0;
   int percent = 0;
+  ScanUiPace pace;    // key names of the top levels
+  ScanUiPace events;  // bar, events and the Stop button
   std::vector<wchar_t> valueName = std::vector<wchar_t>(kMaxValueName + 1);
   std::vector<BYTE> data = std::vector<BYTE>(4096);
 
@@ -114,15 +119,20 @@ struct clRegistry::Walk {
   }
 
   void Progress(const std::wstring& path) {
-    if (depth < 4) {
+    // Nearly every key of HKEY_CLASSES_ROOT lies within the top three levels:
+    // their names are shown at the window's pace, not at every key.
+    if (depth < 4 && pace.Due()) {
       ProgressArgs args;
       args.text = L"Schlüssel:\r\n" + path;
       args.percent = percent;
       TheUi().ProgressUpdate(args);
     }
     if (++visits >= kKeysPerStep) {
+      // The bar moves every 21 keys; the window work (drawing, pending
+      // events, the Stop button) happens at most at the window's pace.
       visits = 0;
       percent = (percent + 1) % 100;
+      if (!events.Due()) return;
       ProgressArgs args;
       args.text = L"Schlüssel:\r\n" + path;
       args.percent = percent;
@@ -175,7 +185,7 @@ void clRegistry::ScanRoot(HKEY root, int flags) {
   regSection_.clear();
   HKEY handle = root;
   RegRoot(regSection_, handle, regSectionShort_);
-  Walk walk{*this, flags, root, root == HKEY_LOCAL_MACHINE, {}};
+  Walk walk(*this, flags, root);
   for (const std::wstring& n : names_) walk.lowerNames.push_back(Lower(n));
   walk.Keys(root, std::wstring());
 }

@@ -65,10 +65,11 @@ TEST_F(RegScanTest, FlagsDecideWhatIsReported) {
   EXPECT_EQ(Scan(kRegSearchNames + kRegAllStrings, {L"progra~1\\app"}).size(), 3u);
 
   EXPECT_EQ(Scan(kRegReportMissing),
-            (std::vector<Finding>{{L"S\\B\\Deep", L"twice", L"C:\\PROGRA~1\\APP;D:\\Other\\y.dll", 0},
+            (std::vector<Finding>{{L"S\\A", L"cmd", L"c:\\progra~1\\app\\app.exe", 0},
+                                  {L"S\\B\\Deep", L"twice", L"C:\\PROGRA~1\\APP;D:\\Other\\y.dll", 0},
                                   {L"S\\C", L"gone", missing, 0},
                                   {L"S\\C", L"tmp", sb.Path(L"TEMP\\~x.TMP"), 0}}));
-  EXPECT_EQ(Scan(kRegReportMissing + kRegSkipTmp).size(), 2u);
+  EXPECT_EQ(Scan(kRegReportMissing + kRegSkipTmp).size(), 3u);
   EXPECT_EQ(Scan(kRegReportExisting), (std::vector<Finding>{{L"S\\C", L"here", existing, 0}}));
 
   // 56: names that occur anywhere are cleared, the others stay.

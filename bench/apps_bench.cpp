@@ -1,0 +1,204 @@
+// Speed of the application scan and of the registry search against the limits
+// the platform sets, each measured in the same run:
+//   - SearchRegistryFor over HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE and
+//     HKEY_CURRENT_USER against a bare walk of the same keys that reads every
+//     value (RegEnumKeyExW + RegEnumValueW, each key opened once);
+//   - the whole application scan (delete, directory) of a test application in
+//     the benchmark tree against a bare FindFirstFileExW walk of the same tree.
+//     The tree gets an application directory and copies of real programs and
+//     libraries of the system directory (apps_bench makes them on its first
+//     run), so that the scan reads real import tables; it prints how many files
+//     the import reader opened (each program at most once per scan).
+//
+//   apps_bench.exe <tree>     e.g. C:\benchtree (made by bench/gentree.py)
+//
+// The scans run with the real windows (progress window, message pump). The
+// exit code is 0 also when a target is missed (a measurement, not a test).
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "varnix/app/startup.h"
+#include "varnix/apps/appscan.h"
+#include "varnix/apps/imports.h"
+#include "varnix/cleanup/regscan.h"
+#include "varnix/result/resultlist.h"
+#include "varnix/shell/fsquery.h"
+#include "varnix/shell/globals.h"
+#include "varnix/shell/ui/winui.h"
+
+namespace {
+
+template <typename F>
+double Seconds(F&& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+struct WalkCount {
+  long long files = 0, dirs = 0, programs = 0;
+};
+
+bool IsProgram(const wchar_t* name) {
+  const wchar_t* dot = wcsrchr(name, L'.');
+  if (!dot) return false;
+  for (const wchar_t* e : {L".exe", L".dll", L".drv", L".vbx", L".ocx", L".cpl", L".scr"})
+    if (_wcsicmp(dot, e) == 0) return true;
+  return false;
+}
+
+void BareWalk(const std::wstring& dir, WalkCount& count) {
+  WIN32_FIND_DATAW fd;
+  HANDLE h = ::FindFirstFileExW((dir + L"\\*").c_str(), FindExInfoBasic, &fd,
+                                FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (h == INVALID_HANDLE_VALUE) return;
+  std::vector<std::wstring> subdirs;
+  do {
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (fd.cFileName[0] != L'.') subdirs.emplace_back(fd.cFileName);
+    } else {
+      ++count.files;
+      if (IsProgram(fd.cFileName)) ++count.programs;
+    }
+  } while (::FindNextFileW(h, &fd));
+  ::FindClose(h);
+  for (const auto& s : subdirs) {
+    ++count.dirs;
+    BareWalk(dir + L"\\" + s, count);
+  }
+}
+
+// Every key below the root opened once, every value read with its data.
+void BareRegWalk(HKEY key, long long& keys, long long& values, bool machine, const std::wstring& path) {
+  wchar_t name[300];
+  static std::vector<wchar_t> valueName(16385);
+  static std::vector<BYTE> data(4096);
+  for (DWORD i = 0;; ++i) {
+    DWORD len = 300;
+    if (::RegEnumKeyExW(key, i, name, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    const std::wstring sub = path.empty() ? std::wstring(name) : path + L"\\" + name;
+    if (machine && _wcsnicmp(sub.c_str(), L"SOFTWARE\\CLASSES\\", 17) == 0) continue;
+    HKEY child;
+    if (::RegOpenKeyExW(key, name, 0, KEY_READ, &child) != ERROR_SUCCESS) continue;
+    ++keys;
+    for (DWORD v = 0;; ++v) {
+      DWORD nameLen = 16385, type = 0, size = static_cast<DWORD>(data.size());
+      const LONG rc = ::RegEnumValueW(child, v, valueName.data(), &nameLen, nullptr, &type,
+                                      data.data(), &size);
+      if (rc == ERROR_MORE_DATA) continue;
+      if (rc != ERROR_SUCCESS) break;
+      ++values;
+    }
+    BareRegWalk(child, keys, values, machine, sub);
+    ::RegCloseKey(child);
+  }
+}
+
+double BareRegistry(long long& keys, long long& values) {
+  keys = values = 0;
+  return Seconds([&] {
+    for (HKEY root : {HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+      BareRegWalk(root, keys, values, root == HKEY_LOCAL_MACHINE, L"");
+  });
+}
+
+std::wstring ExeDir() {
+  wchar_t buf[MAX_PATH];
+  std::wstring p(buf, ::GetModuleFileNameW(nullptr, buf, MAX_PATH));
+  return p.substr(0, p.find_last_of(L'\\'));
+}
+
+// The test application and the copies of real programs, made once.
+void MakeApplication(const std::wstring& tree, std::wstring& appDir) {
+  const std::wstring base = tree + L"\\AppsBench";
+  appDir = base + L"\\Testanwendung";
+  if (vx::DirExists(appDir)) return;
+  ::CreateDirectoryW(base.c_str(), nullptr);
+  ::CreateDirectoryW(appDir.c_str(), nullptr);
+  const std::wstring sys = vx::g_sys.SystemDir;
+  // The application: a real program and its libraries of the system directory.
+  for (const wchar_t* f : {L"notepad.exe", L"winemine.exe"})
+    ::CopyFileW((sys + L"\\" + f).c_str(), (appDir + L"\\" + f).c_str(), FALSE);
+  // Other applications: copies of the system directory's programs, spread
+  // over folders of 50.
+  vx::EntryLister files(sys + L"\\*.*", vx::kFilesOnly);
+  vx::FoundEntry e;
+  int n = 0;
+  std::wstring folder;
+  while (files.Next(e)) {
+    if (!IsProgram(e.name.c_str())) continue;
+    if (n % 50 == 0) {
+      folder = base + L"\\Andere" + std::to_wstring(n / 50);
+      ::CreateDirectoryW(folder.c_str(), nullptr);
+    }
+    ::CopyFileW((sys + L"\\" + e.name).c_str(), (folder + L"\\" + e.name).c_str(), FALSE);
+    ++n;
+  }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) {
+    std::fwprintf(stderr, L"usage: apps_bench.exe <tree>\n");
+    return 2;
+  }
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  const std::wstring tree = argv[1];
+  vx::InitProcessValues(ExeDir());
+  vx::WinUi ui;
+  vx::SetUi(&ui);
+
+  // ---- registry ---------------------------------------------------------------
+  long long keys = 0, values = 0;
+  BareRegistry(keys, values);  // warm
+  const double reg1 = BareRegistry(keys, values);
+  std::wprintf(L"bare registry walk:   %7.3f s (%lld keys, %lld values)\n", reg1, keys, values);
+  const std::wstring searched = L"C:\\Programme\\Gibt es nicht";
+  const double search = Seconds([&] { vx::SearchRegistryFor(searched, 0); });
+  std::wprintf(L"SearchRegistryFor:    %7.3f s (%zu entries)\n", search, vx::g_result.size());
+  const double reg2 = BareRegistry(keys, values);
+  std::wprintf(L"bare registry again:  %7.3f s\n", reg2);
+  const double regLimit = reg1 < reg2 ? reg1 : reg2;
+
+  // ---- application scan ---------------------------------------------------------
+  std::wstring app;
+  MakeApplication(tree, app);
+  WalkCount warm;
+  BareWalk(tree, warm);
+  std::wprintf(L"tree: %ls, %lld files (%lld programs) in %lld directories\n", tree.c_str(),
+               warm.files, warm.programs, warm.dirs);
+  WalkCount c1;
+  const double walk1 = Seconds([&] { BareWalk(tree, c1); });
+  std::wprintf(L"bare walk:            %7.3f s\n", walk1);
+
+  vx::g_referenceRoots = {tree};
+  vx::g_run.FunctionState = 0;
+  vx::g_run.CurrentFunctionTitle = L"löschen";
+  vx::g_run.TargetPath = app;
+  vx::g_run.TargetIsDirectory = true;
+  const long long readBefore = vx::ImportFilesRead();
+  const double scan = Seconds([] { vx::ScanApplication(); });
+  const long long read = vx::ImportFilesRead() - readBefore;
+  size_t libraries = 0;
+  for (const auto& e : vx::g_result) libraries += e.Kind == vx::kKindLibrary ? 1 : 0;
+  std::wprintf(L"application scan:     %7.3f s (%zu entries, %zu libraries; %lld files read "
+               L"for imports, %lld programs in the tree)\n",
+               scan, vx::g_result.size(), libraries, read, warm.programs);
+  WalkCount c2;
+  const double walk2 = Seconds([&] { BareWalk(tree, c2); });
+  std::wprintf(L"bare walk again:      %7.3f s\n", walk2);
+  const double walkLimit = walk1 < walk2 ? walk1 : walk2;
+
+  std::wprintf(L"ratio SearchRegistryFor / bare registry walk: %.2f (target <= 1.3)\n",
+               search / regLimit);
+  std::wprintf(L"ratio application scan / bare walk:           %.2f (target <= 2)\n",
+               scan / walkLimit);
+  vx::ClearResult();
+  vx::SetUi(nullptr);
+  return 0;
+}
