@@ -368,14 +368,22 @@ void RefuseDeletion(std::wstring_view action, const std::wstring& reason) {
                   MsgIcon::Exclamation);
 }
 
-// The program's own files (the program, its settings, the log, Backup.INI,
-// RegSave.INI) lie directly in the program directory.
+// The program's own files: the three programs and the files they keep in the
+// program directory (settings, log, the backup store's indexes, the exclusion
+// list, the scanner's options). Saved results and scripts there are the user's
+// and may be deleted like any other file.
 bool IsProgramFile(const std::wstring& canonicalFile) {
   const GuardedPath program = CanonicalPath(g_sys.ProgramDir);
   if (!program.Ok()) return false;
   std::wstring dir, name;
   SplitPath(canonicalFile, dir, name);
-  return EqualsNoCase(WithoutTrailingBackslashes(dir), program.path);
+  if (!EqualsNoCase(WithoutTrailingBackslashes(dir), program.path)) return false;
+  for (const wchar_t* own : {L"Varnix.exe", L"Vavuduv.exe", L"Zelvin.exe", L"Varnix.INI",
+                             L"Varnix.LOG", L"Backup.INI", L"RegSave.INI", L"EXCLUDES.LST",
+                             L"Zelvin.INI", L"Vavuduv.DEF", L"Wecker.DEF"})
+    if (EqualsNoCase(name, own)) return true;
+  return EqualsNoCase(canonicalFile, CanonicalPath(g_sys.SettingsFile).path) ||
+         EqualsNoCase(canonicalFile, CanonicalPath(g_sys.LogFile).path);
 }
 
 }  // namespace

@@ -216,6 +216,26 @@ TEST_F(DeleteOps, FileWithoutBackupOrRecord) {
   EXPECT_EQ(Records().size(), 1u);
 }
 
+TEST_F(DeleteOps, TheProgramsOwnFilesStayAndTheUsersFilesBesideThemGo) {
+  g_settings.DoBackUp = 0;
+  const std::wstring dir = g_sys.ProgramDir;
+  test::WriteFileBytes(dir + L"\\Varnix.exe", "MZ");
+  test::WriteFileBytes(g_sys.LogFile, "AC=x\r\n");
+  test::WriteFileBytes(dir + L"\\RegSave.INI", "[x]\r\n");
+  test::WriteFileBytes(dir + L"\\MyApp.VXR", "gespeichertes Ergebnis");
+  test::WriteFileBytes(dir + L"\\Aufräumen.VXP", "Skript");
+  for (const std::wstring& own : {dir + L"\\Varnix.exe", dir + L"\\REGSAVE.ini"}) {
+    EXPECT_FALSE(DelFile(own, L"Datei")) << WideToUtf8(own);
+    EXPECT_EQ(sb.ui.shown.back().title, L"Löschen verweigert");
+    EXPECT_TRUE(FileExists(own));
+  }
+  EXPECT_TRUE(FileExists(g_sys.LogFile));
+  for (const wchar_t* users : {L"\\MyApp.VXR", L"\\Aufräumen.VXP"}) {
+    EXPECT_TRUE(DelFile(dir + users, L"Datei")) << WideToUtf8(users);
+    EXPECT_FALSE(FileExists(dir + users));
+  }
+}
+
 TEST_F(DeleteOps, AFileIsNeverDeletedWithoutItsBackupAndRecord) {
   auto takeAll = [&](const wchar_t* base, bool zipNames) {
     test::WriteFileBytes(backupDir + L"\\" + base + L".txt", "x");
