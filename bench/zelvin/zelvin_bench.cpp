@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/barewalk.h"
 #include "common/filebytes.h"
 #include "common/profile.h"
 #include "zelvin/compare.h"
@@ -56,23 +57,11 @@ double PeakMegabytes() {
   return static_cast<double>(pmc.PeakWorkingSetSize) / (1024.0 * 1024.0);
 }
 
-// The least a file walk has to do (as in the cleanup benchmark).
+// Files and directories listed, as the scanner lists them.
 long long BareWalk(const std::wstring& dir) {
-  WIN32_FIND_DATAW fd;
-  HANDLE h = ::FindFirstFileExW((dir + L"\\*").c_str(), FindExInfoBasic, &fd,
-                                FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (h == INVALID_HANDLE_VALUE) return 0;
-  long long n = 0;
-  std::vector<std::wstring> subdirs;
-  do {
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (fd.cFileName[0] != L'.') subdirs.emplace_back(fd.cFileName);
-    }
-    ++n;
-  } while (::FindNextFileW(h, &fd));
-  ::FindClose(h);
-  for (const auto& s : subdirs) n += BareWalk(dir + L"\\" + s);
-  return n;
+  long long files = 0;
+  const long long dirs = bench::BareWalk(dir, [&](const WIN32_FIND_DATAW&) { ++files; });
+  return files + dirs;
 }
 
 // The least a registry walk has to do: every key opened once below its
@@ -92,7 +81,9 @@ long long BareRegWalk(HKEY parent, const std::wstring& sub) {
   }
   for (DWORD i = 0;; ++i) {
     DWORD len = 512, size = sizeof data, type;
-    if (::RegEnumValueW(h, i, name, &len, nullptr, &type, data, &size) == ERROR_NO_MORE_ITEMS) break;
+    const LONG r = ::RegEnumValueW(h, i, name, &len, nullptr, &type, data, &size);
+    if (r == ERROR_MORE_DATA) continue;
+    if (r != ERROR_SUCCESS) break;  // also a key that cannot be enumerated (Perflib\009)
     ++n;
   }
   for (const auto& s : subs) n += BareRegWalk(h, s);
