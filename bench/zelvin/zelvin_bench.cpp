@@ -291,6 +291,13 @@ int wmain(int argc, wchar_t** argv) {
   b.paths.WindowsDir = L"C:\\zbench\\win";
   MakeDirectories(b.paths.ProgramDir);
   MakeDirectories(b.paths.WindowsDir);
+  // Working directories of their own, as the shipped Zelvin.INI has them: without
+  // them the scanner works in the program directory, where Reset would delete
+  // the options file itself.
+  for (const wchar_t* dir : {L"ScanDir=Scans", L"DriveDir=Drive", L"CopyDir=Copy", L"SaveDir=Save"}) {
+    const std::wstring kv = dir;
+    vx::WriteIniString(b.paths.OptionsFile, L"Dir", kv.substr(0, kv.find(L'=')), kv.substr(kv.find(L'=') + 1));
+  }
   vx::WriteIniString(b.paths.OptionsFile, L"ScanOptions", L"DrivesScanMode", L"SelectDrives");
   vx::WriteIniString(b.paths.OptionsFile, L"SelectedDrives", L"0", b.tree + L"\\");
   vx::WriteIniString(b.paths.OptionsFile, L"Registry", L"ScanKey1", L"HKEY_LOCAL_MACHINE\\SOFTWARE");
