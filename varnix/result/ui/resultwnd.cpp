@@ -259,7 +259,10 @@ std::vector<ResultColumn> ResultColumns(int kind) {
   return c;
 }
 
-std::vector<std::wstring> ResultCells(const ResultEntry& e) {
+namespace {
+
+// The cells before the description, which alone looks at the disk.
+std::vector<std::wstring> CellsBeforeDescription(const ResultEntry& e) {
   const std::wstring sys = e.SysFlag ? L"x" : L"";
   std::wstring key, value;
   std::vector<std::wstring> c;
@@ -300,9 +303,31 @@ std::vector<std::wstring> ResultCells(const ResultEntry& e) {
     default:
       break;
   }
+  return c;
+}
+
+}  // namespace
+
+std::vector<std::wstring> ResultCells(const ResultEntry& e) {
+  std::vector<std::wstring> c = CellsBeforeDescription(e);
   c.push_back(Description(e));
   return c;
 }
+
+namespace {
+
+// One cell for sorting: only the description column looks at the disk.
+std::wstring SortCell(const ResultEntry& e, size_t column) {
+  std::vector<std::wstring> c = CellsBeforeDescription(e);
+  if (column < c.size()) return std::move(c[column]);
+  return column == c.size() ? Description(e) : std::wstring();
+}
+
+// Up to this many rows the control measures every cell for the column widths.
+constexpr size_t kMeasuredRows = 1000;
+constexpr size_t kWidestCandidates = 8;
+
+}  // namespace
 
 // ---- status bar and overview ---------------------------------------------------------
 
@@ -570,7 +595,7 @@ void ResultWindow::FillTypes() {
   }
   if (types.Count() == 0) {
     listedKind_ = -1;
-    ListView(Item(IDC_RES_ENTRIES)).Clear();
+    SetRows({});
     return;
   }
   int row = 0;
@@ -620,8 +645,10 @@ void ResultWindow::FillEntries() {
   TheUi().SetBusy(true);
   {
     RedrawOff quiet(list.Handle());
-    list.Clear();
+    SetRows({});
     while (list.ColumnCount() > 0) ::SendMessageW(list.Handle(), LVM_DELETECOLUMN, 0, 0);
+    sortColumn_ = -1;
+    sortDescending_ = false;
     if (listedKind_ >= 0) {
       const std::vector<ResultColumn> cols = ResultColumns(listedKind_);
       for (size_t c = 0; c < cols.size(); ++c) {
@@ -632,17 +659,11 @@ void ResultWindow::FillEntries() {
         col.pszText = const_cast<wchar_t*>(cols[c].title);
         ::SendMessageW(list.Handle(), LVM_INSERTCOLUMNW, c, reinterpret_cast<LPARAM>(&col));
       }
-      for (size_t i = 0; i < g_result.size(); ++i) {
-        const ResultEntry& e = g_result[i];
-        if (!e.Shown || e.Kind != listedKind_) continue;
-        const int row = list.AddRow(ResultCells(e), static_cast<LPARAM>(i));
-        LVITEMW item{};
-        item.mask = LVIF_IMAGE;
-        item.iItem = row;
-        item.iImage = IconOf(e);
-        ::SendMessageW(list.Handle(), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-      }
-      for (int c = 0; c < list.ColumnCount(); ++c) AutoSizeColumn(list.Handle(), c);
+      std::vector<size_t> rows;
+      for (size_t i = 0; i < g_result.size(); ++i)
+        if (g_result[i].Shown && g_result[i].Kind == listedKind_) rows.push_back(i);
+      SetRows(std::move(rows));
+      SizeColumns();
     }
   }
   TheUi().SetBusy(false);
@@ -653,17 +674,122 @@ void ResultWindow::FillEntries() {
   ShowEntryInfo();
 }
 
-void ResultWindow::RefreshIcons() {
-  ListView list(Item(IDC_RES_ENTRIES));
-  for (int row = 0; row < list.Count(); ++row) {
-    const auto i = static_cast<size_t>(list.Data(row));
-    if (i >= g_result.size()) continue;
-    LVITEMW item{};
-    item.mask = LVIF_IMAGE;
-    item.iItem = row;
-    item.iImage = IconOf(g_result[i]);
-    ::SendMessageW(list.Handle(), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+void ResultWindow::SetRows(std::vector<size_t> rows) {
+  rows_ = std::move(rows);
+  cachedRow_ = -1;
+  ::SendMessageW(Item(IDC_RES_ENTRIES), LVM_SETITEMCOUNT, rows_.size(), 0);
+}
+
+int ResultWindow::EntryOfRow(int row) const {
+  if (row < 0 || static_cast<size_t>(row) >= rows_.size()) return -1;
+  const size_t i = rows_[static_cast<size_t>(row)];
+  return i < g_result.size() ? static_cast<int>(i) : -1;
+}
+
+void ResultWindow::AnswerDisplayInfo(NMLVDISPINFOW* info) {
+  LVITEMW& item = info->item;
+  const int i = EntryOfRow(item.iItem);
+  if (i < 0) {
+    if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) item.pszText[0] = 0;
+    return;
   }
+  const ResultEntry& e = g_result[static_cast<size_t>(i)];
+  if (item.mask & LVIF_IMAGE) item.iImage = IconOf(e);
+  if (item.mask & LVIF_PARAM) item.lParam = i;
+  if (item.mask & LVIF_INDENT) item.iIndent = 0;
+  if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
+    if (cachedRow_ != item.iItem) {
+      cachedCells_ = ResultCells(e);
+      cachedRow_ = item.iItem;
+    }
+    const auto col = static_cast<size_t>(item.iSubItem);
+    const std::wstring_view text =
+        col < cachedCells_.size() ? std::wstring_view(cachedCells_[col]) : std::wstring_view();
+    const size_t n = std::min(text.size(), static_cast<size_t>(item.cchTextMax) - 1);
+    std::copy_n(text.data(), n, item.pszText);
+    item.pszText[n] = 0;
+  }
+}
+
+// A click on a column sorts by it (numbers by value, texts by the locale's
+// order); a second click on the same column reverses the order. The selected
+// entry stays selected.
+void ResultWindow::SortRows(int column) {
+  ListView list(Item(IDC_RES_ENTRIES));
+  if (column < 0 || column >= list.ColumnCount()) return;
+  sortDescending_ = column == sortColumn_ && !sortDescending_;
+  sortColumn_ = column;
+  const int selected = SelectedEntry();
+  std::vector<std::pair<std::wstring, size_t>> keyed;
+  keyed.reserve(rows_.size());
+  for (size_t i : rows_) keyed.emplace_back(SortCell(g_result[i], static_cast<size_t>(column)), i);
+  const std::wstring sep = ThousandsSeparator();
+  const bool descending = sortDescending_;
+  std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+    const int r = CompareListCells(a.first, b.first, sep);
+    return descending ? r > 0 : r < 0;
+  });
+  for (size_t r = 0; r < keyed.size(); ++r) rows_[r] = keyed[r].second;
+  cachedRow_ = -1;
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    if (static_cast<int>(rows_[r]) != selected) continue;
+    list.SetSelected(static_cast<int>(r), true);
+    ListView_SetItemState(list.Handle(), static_cast<int>(r), LVIS_FOCUSED, LVIS_FOCUSED);
+    ::SendMessageW(list.Handle(), LVM_ENSUREVISIBLE, r, FALSE);
+    break;
+  }
+  RedrawRows();
+}
+
+// The control sizes a column by asking for every cell of it; on a long list that
+// would check every entry's file on the disk. There the longest texts of each
+// column are measured instead, a description at its longest (" FEHLT!"), with
+// the margins the control adds: the small icon in the first column and the
+// label's trailing padding.
+void ResultWindow::SizeColumns() {
+  ListView list(Item(IDC_RES_ENTRIES));
+  const int columns = list.ColumnCount();
+  if (rows_.size() <= kMeasuredRows) {
+    for (int c = 0; c < columns; ++c) AutoSizeColumn(list.Handle(), c);
+    return;
+  }
+  std::vector<std::vector<std::wstring>> widest(static_cast<size_t>(columns));
+  for (size_t i : rows_) {
+    std::vector<std::wstring> cells = CellsBeforeDescription(g_result[i]);
+    cells.push_back(g_result[i].Descr + L" FEHLT!");
+    for (size_t c = 0; c < cells.size() && c < widest.size(); ++c) {
+      auto& best = widest[c];
+      if (best.size() < kWidestCandidates) {
+        best.push_back(std::move(cells[c]));
+        continue;
+      }
+      auto shortest = std::min_element(best.begin(), best.end(), [](const auto& a, const auto& b) {
+        return a.size() < b.size();
+      });
+      if (cells[c].size() > shortest->size()) *shortest = std::move(cells[c]);
+    }
+  }
+  constexpr int kTrailingPadding = 12;
+  for (int c = 0; c < columns; ++c) {
+    int width = 0;
+    for (const std::wstring& text : widest[static_cast<size_t>(c)])
+      width = std::max(width, list.StringWidth(text));
+    width += kTrailingPadding + (c == 0 ? ::GetSystemMetrics(SM_CXSMICON) : 0);
+    SizeColumnForCells(list.Handle(), c, width);
+  }
+}
+
+void ResultWindow::RedrawRows(int row) {
+  cachedRow_ = -1;
+  HWND list = Item(IDC_RES_ENTRIES);
+  if (row < 0)
+    ::InvalidateRect(list, nullptr, FALSE);
+  else
+    ::SendMessageW(list, LVM_REDRAWITEMS, row, row);
+}
+
+void ResultWindow::RefreshIcons() {
+  RedrawRows();
   UpdateStatusBar();
 }
 
@@ -680,29 +806,20 @@ void ResultWindow::UpdateStatusBar() {
 }
 
 int ResultWindow::SelectedEntry() const {
-  ListView list(Item(IDC_RES_ENTRIES));
-  const int row = list.NextSelected();
-  if (row < 0) return -1;
-  const auto i = static_cast<size_t>(list.Data(row));
-  return i < g_result.size() ? static_cast<int>(i) : -1;
+  return EntryOfRow(ListView(Item(IDC_RES_ENTRIES)).NextSelected());
 }
 
 void ResultWindow::ToggleMark(int row) {
-  ListView list(Item(IDC_RES_ENTRIES));
-  const auto i = static_cast<size_t>(list.Data(row));
-  if (i >= g_result.size()) return;
-  ResultEntry& e = g_result[i];
+  const int i = EntryOfRow(row);
+  if (i < 0) return;
+  ResultEntry& e = g_result[static_cast<size_t>(i)];
   if (g_run.FunctionState == kFunctionMoveApp && e.Kind == kKindDirectory && e.Marked) {
     TheUi().Message(L"Das Verzeichnis muß verschoben werden, um die Funktion auszuführen!",
                     L"Deaktivierung nicht möglich!", MsgIcon::Exclamation);
     return;
   }
   e.Marked = e.Marked ? 0 : 1;
-  LVITEMW item{};
-  item.mask = LVIF_IMAGE;
-  item.iItem = row;
-  item.iImage = IconOf(e);
-  ::SendMessageW(list.Handle(), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  RedrawRows(row);
   UpdateStatusBar();
 }
 
@@ -951,13 +1068,7 @@ void ResultWindow::OnFontToggle() {
     return;
   }
   ::SendMessageTimeoutW(HWND_BROADCAST, WM_FONTCHANGE, 0, 0, SMTO_ABORTIFHUNG, 1000, nullptr);
-  ListView list(Item(IDC_RES_ENTRIES));
-  const int row = list.NextSelected();
-  if (row >= 0) {
-    const std::vector<std::wstring> cells = ResultCells(e);
-    list.SetCellText(row, 3, cells[3]);
-  }
-  RefreshIcons();
+  RefreshIcons();  // the row's status cell and icon are read again
 }
 
 void ResultWindow::CopyToClipboard() {
@@ -1102,8 +1213,11 @@ BOOL ResultWindow::OnNotify(NMHDR* hdr) {
         case NM_RCLICK:
           ShowMenu(0);
           return TRUE;
+        case LVN_GETDISPINFOW:
+          AnswerDisplayInfo(reinterpret_cast<NMLVDISPINFOW*>(hdr));
+          return TRUE;
         case LVN_COLUMNCLICK:
-          SortListViewByColumn(hdr->hwndFrom, reinterpret_cast<NMLISTVIEW*>(hdr)->iSubItem);
+          SortRows(reinterpret_cast<NMLISTVIEW*>(hdr)->iSubItem);
           return TRUE;
         case LVN_ITEMCHANGED: {
           auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);

@@ -5,9 +5,12 @@
 // Modal over the main window; ShowResultWindow (resultshow.h) opens it.
 //
 // The list shows an entry's colour and mark as its icon (image list index
-// colour * 2 + mark: "Grün0", "Grün1", "Gelb0", ...); every row carries the
-// entry's index in the result list as its item data, so sorting and every
-// command find the entry without reading cell texts.
+// colour * 2 + mark: "Grün0", "Grün1", "Gelb0", ...). The entry list holds no
+// rows of its own (owner data): the window keeps the entry index of every row
+// and answers the control's questions for texts, icons and item data (the
+// entry's index in the result list) from the result list when a row is drawn
+// or read, so a list of tens of thousands of entries opens at once. Sorting
+// sorts that row table.
 #include <windows.h>
 
 #include <functional>
@@ -95,6 +98,13 @@ class ResultWindow : public Dialog {
   void OnSampleClick();
   void SetToolState();
   void Close(INT_PTR result);
+  // Owner data: the row table and the control's questions.
+  void SetRows(std::vector<size_t> rows);
+  void AnswerDisplayInfo(NMLVDISPINFOW* info);
+  void SortRows(int column);
+  void RedrawRows(int row = -1);  // -1: every row
+  void SizeColumns();
+  int EntryOfRow(int row) const;  // -1 outside the table
 
   std::wstring title_;
   int listedKind_ = -1;
@@ -107,6 +117,12 @@ class ResultWindow : public Dialog {
   HWND toolbar_ = nullptr;
   HWND status_ = nullptr;
   HWND hint_ = nullptr;  // what to do while nothing is marked
+  std::vector<size_t> rows_;  // entry index of each row of the entry list
+  int sortColumn_ = -1;
+  bool sortDescending_ = false;
+  // The cells of the row drawn last: the control asks column by column.
+  int cachedRow_ = -1;
+  std::vector<std::wstring> cachedCells_;
 };
 
 // The result window for the global list, modal; installed with

@@ -365,7 +365,7 @@ TEST_F(ResultWindowTest, ColumnsCopySaveAndSort) {
   Add(kKindFile, L"c.txt", d, kGreen, 400);
   sandbox.ui.AnswerFile(L"C:\\irgendwo\\Liste.vxr");
   std::vector<std::wstring> headers, sizes, sortedNames, reversedNames;
-  std::vector<LPARAM> sortedData;
+  std::wstring sortedSelection;
   std::wstring clipboard;
   bool clipboardOpened = false;
   Drive([&](HWND dlg) {
@@ -387,7 +387,7 @@ TEST_F(ResultWindowTest, ColumnsCopySaveAndSort) {
     nm.iSubItem = 1;  // "Größe": by value, not by text
     ::SendMessageW(dlg, WM_NOTIFY, IDC_RES_ENTRIES, reinterpret_cast<LPARAM>(&nm));
     sortedNames = RowTexts(list.Handle());
-    for (int i = 0; i < list.Count(); ++i) sortedData.push_back(list.Data(i));
+    sortedSelection = RowTexts(list.Handle())[list.NextSelected()];
     ::SendMessageW(dlg, WM_NOTIFY, IDC_RES_ENTRIES, reinterpret_cast<LPARAM>(&nm));
     reversedNames = RowTexts(list.Handle());
     Close(dlg);
@@ -396,7 +396,7 @@ TEST_F(ResultWindowTest, ColumnsCopySaveAndSort) {
                                                 L"S", L"Beschreibung"}));
   EXPECT_EQ(sizes[0], L"        2.000") << "right-aligned in 13 characters";
   EXPECT_EQ(sortedNames, (std::vector<std::wstring>{L"a.txt", L"c.txt", L"b.txt"}));
-  EXPECT_EQ(sortedData, (std::vector<LPARAM>{1, 2, 0})) << "rows keep their entry index";
+  EXPECT_EQ(sortedSelection, L"b.txt") << "the selected entry stays selected";
   EXPECT_EQ(reversedNames, (std::vector<std::wstring>{L"b.txt", L"c.txt", L"a.txt"}));
   if (clipboardOpened) {
     EXPECT_EQ(clipboard.substr(0, 6), L"b.txt\t");
@@ -408,6 +408,49 @@ TEST_F(ResultWindowTest, ColumnsCopySaveAndSort) {
   EXPECT_EQ(sandbox.ui.shown[0].title, L"Ergebnis sichern als...");
   EXPECT_NE(::GetFileAttributesW((g_sys.ProgramDir + L"\\Liste.VXR").c_str()),
             INVALID_FILE_ATTRIBUTES);
+}
+
+// A full result file's worth of entries: the list asks for rows as it draws
+// them, so every row, the widths for the widest name and a sort over all rows
+// come from the result list itself.
+TEST_F(ResultWindowTest, LongResultIsListedOnDemand) {
+  constexpr int kEntries = 32768;
+  Add(kKindFile, L"datei0.txt", L"C:\\gibtsnicht\\", kGreen, 0);
+  for (int i = 1; i < kEntries; ++i) {
+    ResultEntry e = g_result[0];
+    e.Name = L"datei" + std::to_wstring(i) + L".txt";
+    e.Size = i;
+    g_result.push_back(std::move(e));
+  }
+  g_result[12345].Name = L"ein_besonders_langer_dateiname_der_ganz_gelesen_werden_muss.txt";
+  int rows = 0, widthWide = 0, widthNeeded = 0, lastIcon = -1;
+  std::wstring last, firstAfterSort, lastMarked;
+  Drive([&](HWND dlg) {
+    HWND list = ::GetDlgItem(dlg, IDC_RES_ENTRIES);
+    ListView lv(list);
+    rows = lv.Count();
+    last = lv.CellText(rows - 1, 0);
+    widthWide = lv.ColumnWidth(0);
+    widthNeeded = lv.StringWidth(g_result[12345].Name);
+    NMLISTVIEW nm{};
+    nm.hdr = {list, IDC_RES_ENTRIES, static_cast<UINT>(LVN_COLUMNCLICK)};
+    nm.iSubItem = 1;
+    ::SendMessageW(dlg, WM_NOTIFY, IDC_RES_ENTRIES, reinterpret_cast<LPARAM>(&nm));
+    ::SendMessageW(dlg, WM_NOTIFY, IDC_RES_ENTRIES, reinterpret_cast<LPARAM>(&nm));  // descending
+    firstAfterSort = lv.CellText(0, 0);
+    ::SendMessageW(list, WM_KEYDOWN, VK_END, 0);
+    ::SendMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
+    lastMarked = lv.CellText(lv.NextSelected(), 0);
+    lastIcon = RowIcons(list).back();
+    Close(dlg);
+  });
+  EXPECT_EQ(rows, kEntries);
+  EXPECT_EQ(last, L"datei32767.txt");
+  EXPECT_GE(widthWide, widthNeeded) << "the widest name fits";
+  EXPECT_EQ(firstAfterSort, L"datei32767.txt");
+  EXPECT_EQ(lastMarked, L"datei0.txt");
+  EXPECT_EQ(lastIcon, 1) << "green and marked";
+  EXPECT_EQ(g_result[0].Marked, 1);
 }
 
 TEST_F(ResultWindowTest, CellsPerKind) {

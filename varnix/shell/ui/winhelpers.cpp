@@ -151,7 +151,7 @@ int CompareCells(std::wstring_view a, std::wstring_view b, std::wstring_view sep
   return r == 0 ? 0 : r - CSTR_EQUAL;
 }
 
-std::wstring ThousandsSeparator() {
+std::wstring LocaleThousandsSeparator() {
   wchar_t buf[8] = {};
   int n = ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, buf, 8);
   return n > 1 ? std::wstring(buf, n - 1) : std::wstring();
@@ -451,8 +451,14 @@ std::wstring ListViewRowText(HWND listView, int row) {
 }
 
 int CompareListCells(std::wstring_view a, std::wstring_view b) {
-  return CompareCells(a, b, ThousandsSeparator());
+  return CompareCells(a, b, LocaleThousandsSeparator());
 }
+
+int CompareListCells(std::wstring_view a, std::wstring_view b, std::wstring_view separator) {
+  return CompareCells(a, b, separator);
+}
+
+std::wstring ThousandsSeparator() { return LocaleThousandsSeparator(); }
 
 // The property holds (column + 1) * 2 + descending of the last sort.
 //
@@ -476,7 +482,7 @@ void SortListViewByColumn(HWND listView, int column) {
     keys[i] = lv.CellText(i, column);
     data[i] = lv.Data(i);
   }
-  const std::wstring sep = ThousandsSeparator();
+  const std::wstring sep = LocaleThousandsSeparator();
   std::vector<int> order(n);
   for (int i = 0; i < n; ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -515,6 +521,13 @@ void AutoSizeColumn(HWND listView, int column, int maximum) {
     lv.SetColumnWidth(column, LVSCW_AUTOSIZE);
     need = lv.ColumnWidth(column);
   }
+  SizeColumnForCells(listView, column, need, maximum);
+}
+
+void SizeColumnForCells(HWND listView, int column, int cellsWidth, int maximum) {
+  ListView lv(listView);
+  if (column < 0 || column >= lv.ColumnCount()) return;
+  int need = cellsWidth;
   std::wstring title = lv.ColumnTitle(column);
   if (!title.empty()) {
     need = std::max(need, lv.StringWidth(title) + 6 * ::GetSystemMetrics(SM_CXEDGE));

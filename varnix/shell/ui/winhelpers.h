@@ -97,10 +97,17 @@ void SortListViewByColumn(HWND listView, int column);
 // FormatNumber writes them, optionally signed and padded with blanks) by value,
 // then all other texts without regard to case in the user's collation.
 int CompareListCells(std::wstring_view a, std::wstring_view b);
+// The same with the thousands separator given (ThousandsSeparator()), for sorts
+// of many rows that ask the locale once.
+int CompareListCells(std::wstring_view a, std::wstring_view b, std::wstring_view separator);
+std::wstring ThousandsSeparator();
 
 // Width = what the widest of the header and the column's cells needs, limited to
 // maximum (pixels, 0 = no limit) and to 12000 twips, plus 40 twips.
 void AutoSizeColumn(HWND listView, int column, int maximum = 0);
+// The same with the cells' width worked out by the caller (a list too long to
+// let the control measure every cell).
+void SizeColumnForCells(HWND listView, int column, int cellsWidth, int maximum = 0);
 void SetFullRowSelect(HWND listView);
 void SetFlatToolbar(HWND toolbar, bool flat);
 
