@@ -241,7 +241,7 @@ bool SameTree(const std::vector<TreeItem>& a, const std::vector<TreeItem>& b) {
 
 bool ArchiveHoldsTree(const std::wstring& archive, const std::vector<TreeItem>& tree) {
   std::vector<ZipEntry> entries;
-  if (!ZipList(archive, entries).Ok()) return false;
+  if (!ZipTest(archive, entries).Ok()) return false;
   std::vector<TreeItem> held;
   for (const ZipEntry& e : entries) {
     TreeItem item;

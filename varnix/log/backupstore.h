@@ -62,7 +62,8 @@ inline constexpr DWORD kKeptAttributes =
 // Same paths, kinds, file lengths and kept attributes.
 bool SameTree(const std::vector<TreeItem>& a, const std::vector<TreeItem>& b);
 // Does the archive hold exactly the tree (files with their lengths and kept
-// attributes, directories as entries)?
+// attributes, directories as entries), and does every file's data inflate to
+// its length and CRC-32? A backup is trusted only then.
 bool ArchiveHoldsTree(const std::wstring& archive, const std::vector<TreeItem>& tree);
 
 // ---- RegSave.INI ------------------------------------------------------------------

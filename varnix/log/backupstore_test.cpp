@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "tests/support/sandbox.h"
 #include "varnix/log/bilanz.h"
+#include "varnix/log/zipfiles.h"
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/reghelpers.h"
@@ -142,6 +143,28 @@ void FillKey(const std::wstring& path) {
   ASSERT_TRUE(WriteRegValueData(HKEY_CURRENT_USER, path + L"\\Optionen", L"Q",
                                 RegValueData{REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 8}}));
   ASSERT_TRUE(WriteRegValue(HKEY_CURRENT_USER, path + L"\\Leer\\AuchLeer", L"", L"", 0));
+}
+
+// A zip backup is trusted only when its data inflates to what it claims: an
+// archive whose directory is intact but whose data was damaged on the way to
+// the disk must not let the original be deleted.
+TEST_F(BackupStore, ArchiveWithDamagedDataDoesNotHoldTheTree) {
+  const std::wstring file = sb.Path(L"daten.txt");
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "Zeile " + std::to_string(i * 7919) + "\r\n";
+  test::WriteFileBytes(file, text);
+  const std::wstring archive = backup + L"\\daten.zip";
+  ASSERT_TRUE(ZipCreate(archive, {file}, false, 5).Ok());
+  const std::vector<TreeItem> tree{{L"daten.txt", false, static_cast<std::int64_t>(text.size()),
+                                    ::GetFileAttributesW(file.c_str())}};
+  EXPECT_TRUE(ArchiveHoldsTree(archive, tree));
+
+  std::string bytes = test::ReadFileBytes(archive);
+  bytes[30 + 9 + 40] ^= 0x55;  // inside the compressed data, after the local header
+  test::WriteFileBytes(archive, bytes);
+  std::vector<ZipEntry> entries;
+  ASSERT_TRUE(ZipList(archive, entries).Ok()) << "the directory is still intact";
+  EXPECT_FALSE(ArchiveHoldsTree(archive, tree));
 }
 
 TEST_F(BackupStore, SavedKeysComeBackWholeWithEmptyKeysAndEveryType) {

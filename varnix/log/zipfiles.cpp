@@ -392,25 +392,62 @@ ZipResult ZipCreate(const std::wstring& archive, const std::vector<std::wstring>
   return r;
 }
 
+namespace {
+
+// The archive opened for reading (flags as CreateFileW takes them) and its size.
+ZipResult OpenArchive(const std::wstring& archive, DWORD flags, UniqueFile& in, uint64_t& size) {
+  in = UniqueFile(::CreateFileW(archive.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, flags, nullptr));
+  LARGE_INTEGER bytes;
+  if (!in || !::GetFileSizeEx(in.Get(), &bytes))
+    return ZipResult::Fail(ZipError::kOpenFailed, L"Archiv kann nicht geöffnet werden: " + archive);
+  size = static_cast<uint64_t>(bytes.QuadPart);
+  return {};
+}
+
+}  // namespace
+
 ZipResult ZipList(const std::wstring& archive, std::vector<ZipEntry>& entries) {
   entries.clear();
-  UniqueFile in(::CreateFileW(archive.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  LARGE_INTEGER size;
-  if (!in || !::GetFileSizeEx(in.Get(), &size))
-    return ZipResult::Fail(ZipError::kOpenFailed, L"Archiv kann nicht geöffnet werden: " + archive);
-  FileInput input(in.Get(), static_cast<uint64_t>(size.QuadPart));
+  UniqueFile in;
+  uint64_t size = 0;
+  if (ZipResult r = OpenArchive(archive, FILE_ATTRIBUTE_NORMAL, in, size); !r.Ok()) return r;
+  FileInput input(in.Get(), size);
   return InArchive(ReadZipDirectory(input, entries), archive);
+}
+
+namespace {
+
+// Takes an entry's data and forgets it: the extractor checks size and CRC-32.
+class DiscardOutput : public ZipOutput {
+ public:
+  bool Write(const void*, size_t) override { return true; }
+};
+
+}  // namespace
+
+ZipResult ZipTest(const std::wstring& archive, std::vector<ZipEntry>& entries) {
+  entries.clear();
+  UniqueFile in;
+  uint64_t size = 0;
+  if (ZipResult r = OpenArchive(archive, FILE_FLAG_SEQUENTIAL_SCAN, in, size); !r.Ok()) return r;
+  FileInput input(in.Get(), size);
+  if (ZipResult r = ReadZipDirectory(input, entries); !r.Ok()) return InArchive(r, archive);
+  ZipExtractor extractor;
+  DiscardOutput discard;
+  for (const ZipEntry& e : entries) {
+    if (e.isDirectory) continue;
+    if (ZipResult r = extractor.Extract(input, e, discard); !r.Ok()) return InArchive(r, archive);
+  }
+  return {};
 }
 
 ZipResult ZipExtract(const std::wstring& archive, const std::wstring& destination,
                      std::wstring_view pattern) {
-  UniqueFile in(::CreateFileW(archive.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  LARGE_INTEGER size;
-  if (!in || !::GetFileSizeEx(in.Get(), &size))
-    return ZipResult::Fail(ZipError::kOpenFailed, L"Archiv kann nicht geöffnet werden: " + archive);
-  FileInput input(in.Get(), static_cast<uint64_t>(size.QuadPart));
+  UniqueFile in;
+  uint64_t size = 0;
+  if (ZipResult r = OpenArchive(archive, FILE_FLAG_SEQUENTIAL_SCAN, in, size); !r.Ok()) return r;
+  FileInput input(in.Get(), size);
   std::vector<ZipEntry> entries;
   if (ZipResult r = ReadZipDirectory(input, entries); !r.Ok()) return InArchive(r, archive);
 

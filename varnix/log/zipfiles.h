@@ -49,6 +49,9 @@ bool ZipAvailable();
 ZipResult ZipCreate(const std::wstring& archive, const std::vector<std::wstring>& items, bool recurse,
                     int level);
 ZipResult ZipList(const std::wstring& archive, std::vector<ZipEntry>& entries);
+// Lists the archive and inflates every file entry without writing it, checking
+// its size and CRC-32: what a test of the archive does.
+ZipResult ZipTest(const std::wstring& archive, std::vector<ZipEntry>& entries);
 ZipResult ZipExtract(const std::wstring& archive, const std::wstring& destination,
                      std::wstring_view pattern);
 

@@ -290,8 +290,11 @@ void ExecuteResult() {
   if (fontRemoved) BroadcastFontChange();
 }
 
-std::wstring ExecuteReportText(const std::wstring& verb, long long freed, long long backupChange) {
-  std::wstring text = L"Aktion \"" + verb + L"\" abgeschlossen!";
+std::wstring ExecuteReportText(const std::wstring& verb, long long freed, long long backupChange,
+                              bool stopped) {
+  std::wstring text = L"Aktion \"" + verb + (stopped ? L"\" abgebrochen!\r\nDie übrigen markierten "
+                                                      L"Einträge wurden nicht ausgeführt."
+                                                    : L"\" abgeschlossen!");
   if (freed != 0 || backupChange != 0) text += L"\r\n\r\n" + FormatNumber(freed) + L" Bytes freigemacht";
   if (backupChange != 0)
     text += L",\r\n" + FormatNumber(-backupChange) + L" Bytes von Sicherungskopien belegt";
@@ -358,9 +361,14 @@ ExecuteOutcome ConfirmAndExecuteResult(const std::function<void()>& closeWindow)
   }
   g_settings.DoBackUp = doBackUpBefore;
 
+  // Stop pressed in the progress window (or Cancel in a deletion's own
+  // question): what was done is recorded and can be undone, the rest was not
+  // touched, and the report must not call that finished.
+  const bool stopped = g_run.CancelRequested;
   const BilanzSums change = GetBilanz(true);
-  TheUi().Message(ExecuteReportText(verb, change.occupied, change.backupOccupied), L"Fertig!",
-                  MsgIcon::Information);
+  TheUi().Message(ExecuteReportText(verb, change.occupied, change.backupOccupied, stopped),
+                  stopped ? L"Abgebrochen!" : L"Fertig!",
+                  stopped ? MsgIcon::Exclamation : MsgIcon::Information);
   return ExecuteOutcome::kExecuted;
 }
 

@@ -96,6 +96,9 @@ void SetMoveApplicationHandler(std::function<void()> handler);
 // when freed or backupChange is not 0, two line breaks and "<freed> Bytes
 // freigemacht", and when backupChange is not 0 ",", a line break and
 // "<-backupChange> Bytes von Sicherungskopien belegt" (numbers as "#,0").
-std::wstring ExecuteReportText(const std::wstring& verb, long long freed, long long backupChange);
+// A stopped run says "Aktion "<verb>" abgebrochen!" and that the other marked
+// entries were not carried out, with the same figures.
+std::wstring ExecuteReportText(const std::wstring& verb, long long freed, long long backupChange,
+                              bool stopped = false);
 
 }  // namespace vx

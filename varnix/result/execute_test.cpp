@@ -384,7 +384,7 @@ TEST_F(ExecuteTest, ArchivingZipsIntoTheArchiveDirectoryAndPutsTheSettingsBack) 
   EXPECT_EQ(box.ui.progress.back().kind, L"Close");
 }
 
-TEST_F(ExecuteTest, StopEndsTheRunBetweenEntriesAndTheReportFollows) {
+TEST_F(ExecuteTest, StopEndsTheRunBetweenEntriesAndTheReportSaysSo) {
   for (const wchar_t* name : {L"a.txt", L"b.txt", L"c.txt"}) {
     test::WriteFileBytes(P(name), "12345");
     Add(1, name, box.dir.Path());
@@ -406,7 +406,9 @@ TEST_F(ExecuteTest, StopEndsTheRunBetweenEntriesAndTheReportFollows) {
   EXPECT_EQ(records[1].code, L"FD");
   EXPECT_EQ(box.ui.confirmations[0].message,
             L"Möchten Sie die gewählten Dateien und Einträge wirklich ?");
-  EXPECT_TRUE(box.ui.shown.back().text.starts_with(L"Aktion \"Löschen\" abgeschlossen!"));
+  EXPECT_TRUE(box.ui.shown.back().text.starts_with(
+      L"Aktion \"Löschen\" abgebrochen!\r\nDie übrigen markierten Einträge wurden nicht ausgeführt."));
+  EXPECT_EQ(box.ui.shown.back().title, L"Abgebrochen!");
 }
 
 TEST_F(ExecuteTest, RegistryValueAloneReportsNoByteFigures) {

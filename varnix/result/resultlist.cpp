@@ -491,7 +491,7 @@ std::wstring LibraryVersionText(std::wstring_view path) {
   VersionStrings v;
   switch (ReadPeVersionResource(p, bytes)) {
     case PeVersion::kNone:
-      return FileTypeName(path);
+      return L"";
     case PeVersion::kFound:
       if (ParseVersionResource(bytes.data(), bytes.size(), v)) {
         std::wstring text = v.description;
@@ -505,6 +505,8 @@ std::wstring LibraryVersionText(std::wstring_view path) {
     case PeVersion::kUnknown:
       break;
   }
+  DWORD handle = 0;
+  if (::GetFileVersionInfoSizeW(p.c_str(), &handle) == 0) return L"";
   return FileVersionText(path);
 }
 

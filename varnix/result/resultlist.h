@@ -133,10 +133,12 @@ std::wstring KindName(int kind);
 // directory, otherwise "** Nicht gefunden! **".
 std::wstring TypeDescription(std::wstring_view path);
 
-// What FileVersionText gives for a library (the version resource's description
-// and "Version: <version>", or the type name without a resource), read straight
-// from the file where it is a plain PE file: the platform's reader, which loads
-// the file as a library, is left the cases this one does not know for certain.
+// What FileVersionText gives for a library with a version resource (its
+// description and "Version: <version>"), read straight from the file where it
+// is a plain PE file: the platform's reader, which loads the file as a library,
+// is left the cases this one does not know for certain. Empty without a
+// resource: a library's version column and the duplicates' version rules must
+// not take the type name ("dll file") for a version.
 std::wstring LibraryVersionText(std::wstring_view path);
 
 // Path + "\" + Name; just Path when Name is empty, just Name when Path is (a

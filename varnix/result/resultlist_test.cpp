@@ -308,7 +308,7 @@ TEST_F(ResultListTest, DuplicateSearchLeavesFileLookupsToCompleteEntries) {
   EXPECT_EQ(g_result[0].Size, 3000);
   EXPECT_GE(g_result[0].Occupied, 3000);
   EXPECT_EQ(g_result[0].Descr, TypeDescription(sb.Path(L"A\\x.dll")));
-  EXPECT_EQ(g_result[0].Extra, FileVersionText(sb.Path(L"A\\x.dll")));
+  EXPECT_EQ(g_result[0].Extra, L"") << "a library without version resource has no version";
   EXPECT_EQ(g_result[0].SysFlag, 0);
   EXPECT_EQ(g_result[1].Descr.find(L"(Leer!)"), std::wstring::npos);
   EXPECT_EQ(g_result[1].Colour, kGreen);
@@ -333,7 +333,7 @@ TEST_F(ResultListTest, DuplicateSearchLeavesFileLookupsToCompleteEntries) {
 // The version text read straight from the file must be the platform reader's,
 // for every executable the prefix has (64-bit and 32-bit PE files, with and
 // without a version resource) and for files that are no plain PE file.
-TEST_F(ResultListTest, LibraryVersionTextIsWhatThePlatformReaderGives) {
+TEST_F(ResultListTest, LibraryVersionTextIsWhatThePlatformReaderGivesAndEmptyWithoutResource) {
   std::vector<std::wstring> files;
   wchar_t buf[MAX_PATH];
   const std::wstring system(buf, ::GetSystemDirectoryW(buf, MAX_PATH));
@@ -378,13 +378,17 @@ TEST_F(ResultListTest, LibraryVersionTextIsWhatThePlatformReaderGives) {
     test::WriteFileBytes(files.back(), m.bytes);
   }
 
-  size_t withVersion = 0;
+  size_t withVersion = 0, without = 0;
   for (const std::wstring& f : files) {
-    const std::wstring expected = FileVersionText(f);
+    DWORD handle = 0;
+    const bool resource = ::GetFileVersionInfoSizeW(f.c_str(), &handle) != 0;
+    without += !resource;
+    const std::wstring expected = resource ? FileVersionText(f) : L"";
     EXPECT_EQ(LibraryVersionText(f), expected) << Utf8(f);
     withVersion += expected.find(L"Version: ") != std::wstring::npos;
   }
   EXPECT_GT(withVersion, 50u);
+  EXPECT_GE(without, 6u) << "the made-up files have no resource: no type name as version";
 }
 
 // ---- marking -------------------------------------------------------------------------

@@ -267,7 +267,7 @@ TEST_F(MainFlowTest, CleanupButtonDeletesWithBackupsAndTheUndoWindowRestoresTheT
            HWND list = ::GetDlgItem(dlg, IDC_RES_ENTRIES);
            ListView lv(list);
            for (int row = 0; row < lv.Count(); ++row) {
-             const std::wstring full = EntryFullPath(g_result[static_cast<size_t>(lv.Data(row))]);
+             const std::wstring full = EntryFullPath(g_result[static_cast<size_t>(ResultRowEntry(list, row))]);
              listed.push_back(full.substr(sandbox.dir.Path().size() + 1));
              if (full != sandbox.Path(kKept)) continue;
              // A click on the row's icon takes its mark away.
@@ -365,16 +365,23 @@ TEST_F(MainFlowTest, CleanupButtonDeletesWithBackupsAndTheUndoWindowRestoresTheT
   EXPECT_EQ(sandbox.ui.confirmations[1].message,
             L"Sollen die " + std::to_wstring(expectedChanges.size()) +
                 L" Aktionen\r\n\"E2E (1)\"\r\nwirklich wiederhergestellt werden?");
-  ASSERT_EQ(sandbox.ui.shown.size(), shownBefore + 2) << "the confirmation and the report only";
-  EXPECT_EQ(sandbox.ui.shown.back().title, L"Fertig!");
-  EXPECT_TRUE(sandbox.ui.shown.back().text.starts_with(
-      L"Die markierten Aktionen wurden wiederhergestellt!"))
-      << U8(sandbox.ui.shown.back().text);
-  EXPECT_TRUE(TreeItems(tree).empty()) << "nothing is left to restore";
+  ASSERT_EQ(sandbox.ui.shown.size(), shownBefore + 3)
+      << "the confirmation, the report and that nothing is left";
+  const auto& report = sandbox.ui.shown[sandbox.ui.shown.size() - 2];
+  EXPECT_EQ(report.title, L"Fertig!");
+  EXPECT_TRUE(report.text.starts_with(L"Die markierten Aktionen wurden wiederhergestellt!"))
+      << U8(report.text);
+  EXPECT_EQ(sandbox.ui.shown.back().text,
+            L"Keine Aktionen für\r\n\"Löschungen rückgängig machen\"\r\nim Protokoll enthalten!");
   EXPECT_EQ(LogLines(), deletedLog) << "the log changes only when the window closes";
 
-  // "&Abbrechen" closes the window; the log is written back.
-  Press(undo, IDCANCEL);
+  // Nothing is left to restore: the window closes by itself and the log is
+  // written back.
+  MSG msg;
+  for (int i = 0; i < 50 && UndoWindowHandle(); ++i) {
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+    ::Sleep(10);
+  }
   EXPECT_EQ(UndoWindowHandle(), nullptr);
   EXPECT_TRUE(::IsWindowEnabled(f.Handle())) << "the main window is given back";
 

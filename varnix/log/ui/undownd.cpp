@@ -433,7 +433,19 @@ void UndoWindow::OnRestore() {
   if (!Restore(log_.lines, SelectionOf(tree_, item))) return;
   changed_ = true;
   Build();
+  if (tree_.empty()) {
+    // The last listed action is back: an empty window with every button off
+    // would leave the user nothing to do but guess. Say so and close (posted:
+    // closing destroys this object).
+    TheUi().Message(L"Keine Aktionen für\r\n\"" + caption_ + L"\"\r\nim Protokoll enthalten!",
+                    L"Varnix", MsgIcon::Information);
+    ::PostMessageW(hwnd_, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
   ::ShowWindow(hwnd_, SW_SHOW);
+  // The report box took the focus; without it back inside, Escape and the
+  // other keys would go nowhere.
+  ::SetFocus(Item(IDC_UNDO_TREE));
 }
 
 void UndoWindow::OnPrint() {

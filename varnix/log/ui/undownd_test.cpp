@@ -398,7 +398,7 @@ TEST_F(UndoWindowTest, ArchiveViewListsArchivedApplicationsOnly) {
 
 // ---- restoring and deleting ---------------------------------------------------------------------
 
-TEST_F(UndoWindowTest, RestoreThroughTheWindowIsWrittenToTheLogAtTheClose) {
+TEST_F(UndoWindowTest, RestoringTheLastActionClosesTheWindowAndWritesTheLog) {
   g_settings.DoBackUp = 1;
   g_settings.ZIPBackup = 0;
   const std::wstring file = box.Path(L"Daten\\brief.txt");
@@ -417,14 +417,20 @@ TEST_F(UndoWindowTest, RestoreThroughTheWindowIsWrittenToTheLogAtTheClose) {
   ui.AnswerConfirm(true, L"Zurück");
   Click(w, IDC_UNDO_RESTORE);
   EXPECT_EQ(test::ReadFileBytes(file), "Lieber Hans");
-  EXPECT_EQ(ui.shown.back().title, L"Fertig!");
-  // Nothing left to restore; the file changes only when the window closes.
-  EXPECT_TRUE(Texts(w).empty());
-  EXPECT_FALSE(Enabled(w, IDC_UNDO_RESTORE));
-  EXPECT_FALSE(Enabled(w, IDC_UNDO_DELETE));
+  ASSERT_GE(ui.shown.size(), 2u);
+  EXPECT_EQ(ui.shown[ui.shown.size() - 2].title, L"Fertig!");
+  // Nothing left to restore: the user is told and the window closes; the file
+  // changes only then.
+  EXPECT_EQ(ui.shown.back().text,
+            L"Keine Aktionen für\r\n\"Löschungen rückgängig machen\"\r\nim Protokoll enthalten!");
   EXPECT_EQ(LogBytes(), before);
-
-  CloseUndoWindow();
+  MSG msg;
+  for (int i = 0; i < 50 && UndoWindowHandle(); ++i) {
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+    ::Sleep(10);
+  }
+  EXPECT_EQ(UndoWindowHandle(), nullptr);
+  EXPECT_TRUE(::IsWindowEnabled(main_));
   const std::vector<std::wstring> lines = ReadLog().lines;
   EXPECT_EQ(lines, (std::vector<std::wstring>{L"DA=" + TodayShortDate(), L"SN=Aufräumen (1)",
                                               L"DA=" + TodayShortDate(), L"SN=Zurück (0)",

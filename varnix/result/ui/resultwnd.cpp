@@ -194,6 +194,9 @@ struct ToolButton {
   const wchar_t* caption;
   const wchar_t* tip;
 };
+// The window on its entry list, for ResultRowEntry.
+constexpr wchar_t kRowsProp[] = L"VxResultRows";
+
 constexpr ToolButton kTools[] = {
     {IDC_RES_INFO, L"Info", L"Infos zum aktuellen Eintrag"},
     {IDC_RES_VIEW, L"Ansicht", L"Datei einsehen"},
@@ -476,6 +479,7 @@ BOOL ResultWindow::OnInit() {
   SetFullRowSelect(types.Handle());
 
   ListView entries(Item(IDC_RES_ENTRIES));
+  ::SetPropW(entries.Handle(), kRowsProp, this);
   ::SendMessageW(entries.Handle(), LVM_SETIMAGELIST, LVSIL_SMALL,
                  reinterpret_cast<LPARAM>(entryIcons_));
   SetFullRowSelect(entries.Handle());
@@ -678,6 +682,11 @@ void ResultWindow::SetRows(std::vector<size_t> rows) {
   rows_ = std::move(rows);
   cachedRow_ = -1;
   ::SendMessageW(Item(IDC_RES_ENTRIES), LVM_SETITEMCOUNT, rows_.size(), 0);
+}
+
+int ResultRowEntry(HWND entryList, int row) {
+  const auto* window = static_cast<const ResultWindow*>(::GetPropW(entryList, kRowsProp));
+  return window ? window->EntryOfRow(row) : -1;
 }
 
 int ResultWindow::EntryOfRow(int row) const {
@@ -1259,6 +1268,7 @@ INT_PTR ResultWindow::OnMessage(UINT msg, WPARAM, LPARAM lp, bool& handled) {
   if (HandleSizing(msg, lp, 8200, 4000, [this] { Layout(); })) return 0;
   switch (msg) {
     case WM_DESTROY:
+      ::RemovePropW(Item(IDC_RES_ENTRIES), kRowsProp);
       SetMarksChangedHandler({});
       if (sampleFont_) ::DeleteObject(sampleFont_);
       sampleFont_ = nullptr;

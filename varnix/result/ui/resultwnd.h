@@ -103,6 +103,7 @@ class ResultWindow : public Dialog {
   void AnswerDisplayInfo(NMLVDISPINFOW* info);
   void SortRows(int column);
   void RedrawRows(int row = -1);  // -1: every row
+  friend int ResultRowEntry(HWND entryList, int row);
   void SizeColumns();
   int EntryOfRow(int row) const;  // -1 outside the table
 
@@ -124,6 +125,11 @@ class ResultWindow : public Dialog {
   int cachedRow_ = -1;
   std::vector<std::wstring> cachedCells_;
 };
+
+// The entry (index in the result list) that a row of an open result window's
+// entry list shows, -1 for none. The list holds no item data of its own (owner
+// data): tests and other windows ask this instead of reading item data.
+int ResultRowEntry(HWND entryList, int row);
 
 // The result window for the global list, modal; installed with
 // SetResultWindowOpener at start-up.

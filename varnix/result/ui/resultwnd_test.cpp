@@ -366,6 +366,7 @@ TEST_F(ResultWindowTest, ColumnsCopySaveAndSort) {
   sandbox.ui.AnswerFile(L"C:\\irgendwo\\Liste.vxr");
   std::vector<std::wstring> headers, sizes, sortedNames, reversedNames;
   std::wstring sortedSelection;
+  std::vector<int> sortedEntries;
   std::wstring clipboard;
   bool clipboardOpened = false;
   Drive([&](HWND dlg) {
@@ -388,6 +389,7 @@ TEST_F(ResultWindowTest, ColumnsCopySaveAndSort) {
     ::SendMessageW(dlg, WM_NOTIFY, IDC_RES_ENTRIES, reinterpret_cast<LPARAM>(&nm));
     sortedNames = RowTexts(list.Handle());
     sortedSelection = RowTexts(list.Handle())[list.NextSelected()];
+    for (int i = 0; i < list.Count(); ++i) sortedEntries.push_back(ResultRowEntry(list.Handle(), i));
     ::SendMessageW(dlg, WM_NOTIFY, IDC_RES_ENTRIES, reinterpret_cast<LPARAM>(&nm));
     reversedNames = RowTexts(list.Handle());
     Close(dlg);
@@ -397,6 +399,7 @@ TEST_F(ResultWindowTest, ColumnsCopySaveAndSort) {
   EXPECT_EQ(sizes[0], L"        2.000") << "right-aligned in 13 characters";
   EXPECT_EQ(sortedNames, (std::vector<std::wstring>{L"a.txt", L"c.txt", L"b.txt"}));
   EXPECT_EQ(sortedSelection, L"b.txt") << "the selected entry stays selected";
+  EXPECT_EQ(sortedEntries, (std::vector<int>{1, 2, 0})) << "rows keep their entries";
   EXPECT_EQ(reversedNames, (std::vector<std::wstring>{L"b.txt", L"c.txt", L"a.txt"}));
   if (clipboardOpened) {
     EXPECT_EQ(clipboard.substr(0, 6), L"b.txt\t");
