@@ -9,6 +9,7 @@
 // entry's index in the result list as its item data, so sorting and every
 // command find the entry without reading cell texts.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <functional>
 #include <string>
@@ -18,6 +19,11 @@
 #include "varnix/result/resultlist.h"
 
 namespace vx {
+
+// The entry icons, 16 x 16: a coloured disc per colour class, with a tick when
+// marked, at index colour * 2 + mark ("Grün0", "Grün1", "Gelb0", "Gelb1",
+// "Rot0", "Rot1"). The caller destroys the list.
+HIMAGELIST MakeEntryIcons();
 
 // ---- what the window shows, as plain functions ------------------------------------
 
