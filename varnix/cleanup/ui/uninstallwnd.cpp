@@ -50,7 +50,7 @@ HWND F_CleanDeInst::Open(HWND owner) {
 BOOL F_CleanDeInst::OnInit() {
   HWND list = List();
   SetFullRowSelect(list);
-  images_ = MakeEntryIcons();
+  images_ = ResultEntryIcons();
   ListView_SetImageList(list, static_cast<HIMAGELIST>(images_), LVSIL_SMALL);
   ListView lv(list);
   lv.InsertColumn(0, L"Bezeichnung", PxX(3000));

@@ -107,6 +107,47 @@ std::wstring LengthAndDate(const std::wstring& path) {
   return L"Länge: " + Num(size) + L", Datum: " + date;
 }
 
+// Icons of the entry list: a coloured disc, with a tick when marked.
+HIMAGELIST MakeEntryIcons() {
+  const COLORREF colours[3] = {RGB(0, 176, 0), RGB(240, 200, 0), RGB(220, 0, 0)};
+  HIMAGELIST list = ::ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 6, 0);
+  HDC screen = ::GetDC(nullptr);
+  for (int c = 0; c < 3; ++c) {
+    for (int marked = 0; marked < 2; ++marked) {
+      HDC dc = ::CreateCompatibleDC(screen);
+      HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);
+      HGDIOBJ oldBmp = ::SelectObject(dc, bmp);
+      RECT all{0, 0, 16, 16};
+      HBRUSH magenta = ::CreateSolidBrush(RGB(255, 0, 255));
+      ::FillRect(dc, &all, magenta);
+      ::DeleteObject(magenta);
+      HBRUSH fill = ::CreateSolidBrush(colours[c]);
+      HPEN edge = ::CreatePen(PS_SOLID, 1, RGB(64, 64, 64));
+      HGDIOBJ ob = ::SelectObject(dc, fill), op = ::SelectObject(dc, edge);
+      ::Ellipse(dc, 1, 1, 15, 15);
+      if (marked) {
+        HPEN tick = ::CreatePen(PS_SOLID, 2, c == 1 ? RGB(0, 0, 0) : RGB(255, 255, 255));
+        ::SelectObject(dc, tick);
+        ::MoveToEx(dc, 4, 8, nullptr);
+        ::LineTo(dc, 7, 11);
+        ::LineTo(dc, 12, 4);
+        ::SelectObject(dc, edge);
+        ::DeleteObject(tick);
+      }
+      ::SelectObject(dc, ob);
+      ::SelectObject(dc, op);
+      ::DeleteObject(fill);
+      ::DeleteObject(edge);
+      ::SelectObject(dc, oldBmp);
+      ::DeleteDC(dc);
+      ::ImageList_AddMasked(list, bmp, RGB(255, 0, 255));
+      ::DeleteObject(bmp);
+    }
+  }
+  ::ReleaseDC(nullptr, screen);
+  return list;
+}
+
 // Icons of the kinds list: 0 "Closed" folder, 1 "Open" folder.
 HIMAGELIST MakeTypeIcons() {
   HIMAGELIST list = ::ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 0);
@@ -164,47 +205,6 @@ constexpr ToolButton kTools[] = {
 };
 
 }  // namespace
-
-HIMAGELIST MakeEntryIcons() {
-  const COLORREF colours[3] = {RGB(0, 176, 0), RGB(240, 200, 0), RGB(220, 0, 0)};
-  HIMAGELIST list = ::ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 6, 0);
-  HDC screen = ::GetDC(nullptr);
-  for (int c = 0; c < 3; ++c) {
-    for (int marked = 0; marked < 2; ++marked) {
-      HDC dc = ::CreateCompatibleDC(screen);
-      HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);
-      HGDIOBJ oldBmp = ::SelectObject(dc, bmp);
-      RECT all{0, 0, 16, 16};
-      HBRUSH magenta = ::CreateSolidBrush(RGB(255, 0, 255));
-      ::FillRect(dc, &all, magenta);
-      ::DeleteObject(magenta);
-      HBRUSH fill = ::CreateSolidBrush(colours[c]);
-      HPEN edge = ::CreatePen(PS_SOLID, 1, RGB(64, 64, 64));
-      HGDIOBJ ob = ::SelectObject(dc, fill), op = ::SelectObject(dc, edge);
-      ::Ellipse(dc, 1, 1, 15, 15);
-      if (marked) {
-        HPEN tick = ::CreatePen(PS_SOLID, 2, c == 1 ? RGB(0, 0, 0) : RGB(255, 255, 255));
-        ::SelectObject(dc, tick);
-        ::MoveToEx(dc, 4, 8, nullptr);
-        ::LineTo(dc, 7, 11);
-        ::LineTo(dc, 12, 4);
-        ::SelectObject(dc, edge);
-        ::DeleteObject(tick);
-      }
-      ::SelectObject(dc, ob);
-      ::SelectObject(dc, op);
-      ::DeleteObject(fill);
-      ::DeleteObject(edge);
-      ::SelectObject(dc, oldBmp);
-      ::DeleteDC(dc);
-      ::ImageList_AddMasked(list, bmp, RGB(255, 0, 255));
-      ::DeleteObject(bmp);
-    }
-  }
-  ::ReleaseDC(nullptr, screen);
-  return list;
-}
-
 
 // ---- columns and cells ---------------------------------------------------------------
 
@@ -1158,5 +1158,7 @@ INT_PTR ResultWindow::OnMessage(UINT msg, WPARAM, LPARAM lp, bool& handled) {
   handled = false;
   return 0;
 }
+
+HIMAGELIST ResultEntryIcons() { return MakeEntryIcons(); }
 
 }  // namespace vx

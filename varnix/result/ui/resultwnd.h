@@ -23,7 +23,7 @@ namespace vx {
 // The entry icons, 16 x 16: a coloured disc per colour class, with a tick when
 // marked, at index colour * 2 + mark ("Grün0", "Grün1", "Gelb0", "Gelb1",
 // "Rot0", "Rot1"). The caller destroys the list.
-HIMAGELIST MakeEntryIcons();
+HIMAGELIST ResultEntryIcons();
 
 // ---- what the window shows, as plain functions ------------------------------------
 
