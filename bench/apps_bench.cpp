@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "varnix/app/startup.h"
+#include "bench/barewalk.h"
 #include "varnix/apps/appscan.h"
 #include "varnix/apps/imports.h"
 #include "varnix/cleanup/regscan.h"
@@ -52,24 +53,10 @@ bool IsProgram(const wchar_t* name) {
 }
 
 void BareWalk(const std::wstring& dir, WalkCount& count) {
-  WIN32_FIND_DATAW fd;
-  HANDLE h = ::FindFirstFileExW((dir + L"\\*").c_str(), FindExInfoBasic, &fd,
-                                FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (h == INVALID_HANDLE_VALUE) return;
-  std::vector<std::wstring> subdirs;
-  do {
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (fd.cFileName[0] != L'.') subdirs.emplace_back(fd.cFileName);
-    } else {
-      ++count.files;
-      if (IsProgram(fd.cFileName)) ++count.programs;
-    }
-  } while (::FindNextFileW(h, &fd));
-  ::FindClose(h);
-  for (const auto& s : subdirs) {
-    ++count.dirs;
-    BareWalk(dir + L"\\" + s, count);
-  }
+  count.dirs += bench::BareWalk(dir, [&](const WIN32_FIND_DATAW& fd) {
+    ++count.files;
+    if (IsProgram(fd.cFileName)) ++count.programs;
+  });
 }
 
 // Every key below the root opened once, every value read with its data.

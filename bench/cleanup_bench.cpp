@@ -22,6 +22,7 @@
 #include "varnix/app/startup.h"
 #include "varnix/cleanup/filescan.h"
 #include "varnix/cleanup/templates.h"
+#include "bench/barewalk.h"
 #include "varnix/result/resultlist.h"
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
@@ -34,26 +35,8 @@ struct WalkCount {
   long long dirs = 0;
 };
 
-// The least a scan has to do: list every directory once, with the cheapest
-// listing the platform offers (no short names, large fetch), and go down.
 void BareWalk(const std::wstring& dir, WalkCount& count) {
-  WIN32_FIND_DATAW fd;
-  HANDLE h = ::FindFirstFileExW((dir + L"\\*").c_str(), FindExInfoBasic, &fd,
-                                FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (h == INVALID_HANDLE_VALUE) return;
-  std::vector<std::wstring> subdirs;
-  do {
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (fd.cFileName[0] != L'.') subdirs.emplace_back(fd.cFileName);
-    } else {
-      ++count.files;
-    }
-  } while (::FindNextFileW(h, &fd));
-  ::FindClose(h);
-  for (const auto& s : subdirs) {
-    ++count.dirs;
-    BareWalk(dir + L"\\" + s, count);
-  }
+  count.dirs += bench::BareWalk(dir, [&](const WIN32_FIND_DATAW&) { ++count.files; });
 }
 
 template <typename F>

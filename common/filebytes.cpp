@@ -2,22 +2,26 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "common/unique.h"
 
 namespace vx {
 
-std::optional<std::string> ReadBytes(const std::wstring& path) {
+std::optional<std::string> ReadBytes(const std::wstring& path, size_t limit) {
   UniqueFile f(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) return std::nullopt;
   std::string bytes;
   char buf[65536];
-  for (;;) {
+  while (bytes.size() < limit) {
     DWORD got = 0;
-    if (!::ReadFile(f.Get(), buf, sizeof buf, &got, nullptr)) return std::nullopt;
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(sizeof buf, limit - bytes.size()));
+    if (!::ReadFile(f.Get(), buf, want, &got, nullptr)) return std::nullopt;
     if (got == 0) return bytes;
     bytes.append(buf, got);
   }
+  return bytes;
 }
 
 bool OverwriteBytes(const std::wstring& path, const std::string& bytes) {

@@ -68,7 +68,12 @@ void ReadKey(HKEY h, const std::wstring& path, Buffers& b, std::vector<std::wstr
       r = ::RegEnumValueW(h, i, b.name.data(), &n, nullptr, &type, b.data.data(), &size);
     }
     if (r == ERROR_NO_MORE_ITEMS) break;
-    if (r != ERROR_SUCCESS) continue;
+    if (r == ERROR_MORE_DATA) continue;  // too large to be a real value: skipped
+    // Any other answer ends the key's values: a key that cannot be enumerated
+    // (the performance counter keys below Perflib answer every index with
+    // "invalid handle" under Wine) would otherwise be asked index after index
+    // for four billion rounds.
+    if (r != ERROR_SUCCESS) break;
     values.push_back(FormatValueLine(std::wstring_view(b.name.data(), n), type, b.data.data(),
                                      std::min<size_t>(size, b.data.size())));
   }

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "common/profile.h"
 #include "common/text.h"
 #include "tests/support/sandbox.h"
 #include "zelvin/options.h"
+#include "zelvin/regwalk.h"
 #include "zelvin/scan.h"
 #include "zelvin/walk.h"
 
@@ -257,6 +259,20 @@ TEST_F(ScanSandbox, LongTitleGivesWayInTheScanInformation) {
   EXPECT_EQ(info.size(), 255u);
   EXPECT_EQ(info.substr(info.size() - 30), (L";13.12.2026;" + paths.ScanDir + L"1.mrb").substr(
                                                (L";13.12.2026;" + paths.ScanDir + L"1.mrb").size() - 30));
+}
+
+// The performance counter keys answer every value index with an error other
+// than "no more items"; the walk must go on past them, not ask again forever.
+TEST(RegistryWalk, KeysThatCannotBeEnumeratedEndTheirValuesNotTheWalk) {
+  const std::wstring perflib = L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Perflib";
+  HKEY probe;
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Perflib\\009", 0,
+                      KEY_READ, &probe) != ERROR_SUCCESS)
+    GTEST_SKIP() << "no counter key in this registry";
+  ::RegCloseKey(probe);
+  std::vector<std::wstring> keys;
+  ASSERT_TRUE(WalkRegistry(perflib, {[&](const std::wstring& k) { keys.push_back(k); }, nullptr}));
+  EXPECT_NE(std::find(keys.begin(), keys.end(), perflib + L"\\009"), keys.end());
 }
 
 TEST(WorkDirs, ValuesGiveDirectoriesBelowTheProgramDirectory) {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/barewalk.h"
 #include "common/filebytes.h"
 #include "common/profile.h"
 #include "zelvin/compare.h"
@@ -56,23 +57,11 @@ double PeakMegabytes() {
   return static_cast<double>(pmc.PeakWorkingSetSize) / (1024.0 * 1024.0);
 }
 
-// The least a file walk has to do (as in the cleanup benchmark).
+// Files and directories listed, as the scanner lists them.
 long long BareWalk(const std::wstring& dir) {
-  WIN32_FIND_DATAW fd;
-  HANDLE h = ::FindFirstFileExW((dir + L"\\*").c_str(), FindExInfoBasic, &fd,
-                                FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (h == INVALID_HANDLE_VALUE) return 0;
-  long long n = 0;
-  std::vector<std::wstring> subdirs;
-  do {
-    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (fd.cFileName[0] != L'.') subdirs.emplace_back(fd.cFileName);
-    }
-    ++n;
-  } while (::FindNextFileW(h, &fd));
-  ::FindClose(h);
-  for (const auto& s : subdirs) n += BareWalk(dir + L"\\" + s);
-  return n;
+  long long files = 0;
+  const long long dirs = bench::BareWalk(dir, [&](const WIN32_FIND_DATAW&) { ++files; });
+  return files + dirs;
 }
 
 // The least a registry walk has to do: every key opened once below its
@@ -92,7 +81,9 @@ long long BareRegWalk(HKEY parent, const std::wstring& sub) {
   }
   for (DWORD i = 0;; ++i) {
     DWORD len = 512, size = sizeof data, type;
-    if (::RegEnumValueW(h, i, name, &len, nullptr, &type, data, &size) == ERROR_NO_MORE_ITEMS) break;
+    const LONG r = ::RegEnumValueW(h, i, name, &len, nullptr, &type, data, &size);
+    if (r == ERROR_MORE_DATA) continue;
+    if (r != ERROR_SUCCESS) break;  // also a key that cannot be enumerated (Perflib\009)
     ++n;
   }
   for (const auto& s : subs) n += BareRegWalk(h, s);
@@ -300,6 +291,13 @@ int wmain(int argc, wchar_t** argv) {
   b.paths.WindowsDir = L"C:\\zbench\\win";
   MakeDirectories(b.paths.ProgramDir);
   MakeDirectories(b.paths.WindowsDir);
+  // Working directories of their own, as the shipped Zelvin.INI has them: without
+  // them the scanner works in the program directory, where Reset would delete
+  // the options file itself.
+  for (const wchar_t* dir : {L"ScanDir=Scans", L"DriveDir=Drive", L"CopyDir=Copy", L"SaveDir=Save"}) {
+    const std::wstring kv = dir;
+    vx::WriteIniString(b.paths.OptionsFile, L"Dir", kv.substr(0, kv.find(L'=')), kv.substr(kv.find(L'=') + 1));
+  }
   vx::WriteIniString(b.paths.OptionsFile, L"ScanOptions", L"DrivesScanMode", L"SelectDrives");
   vx::WriteIniString(b.paths.OptionsFile, L"SelectedDrives", L"0", b.tree + L"\\");
   vx::WriteIniString(b.paths.OptionsFile, L"Registry", L"ScanKey1", L"HKEY_LOCAL_MACHINE\\SOFTWARE");

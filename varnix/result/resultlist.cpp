@@ -30,7 +30,7 @@ constexpr int kStateMove = 1;
 constexpr int kStateDuplicates = 4;
 constexpr int kStateWindowsCleanup = 5;
 
-FontNameReader g_fontNameReader = nullptr;
+FontNameReader g_fontNameReader = &ReadFontName;
 std::function<void()> g_marksChanged;
 
 // Full names of the core fonts that should be kept (a registered font whose full

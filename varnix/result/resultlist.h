@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/truetype.h"
+
 namespace vx {
 
 // Entry kinds. Per kind the fields hold:
@@ -159,15 +161,12 @@ std::wstring ExpandLinkPath(std::wstring_view path);
 
 // ---- seams for later modules ----------------------------------------------------
 
-// Reads one name of a TrueType file's naming table (name ID 1 family, 2 style,
-// 4 full name; languageId 0x0407 preferred). The font module installs its reader
-// at start-up; until then kind-10 entries keep the Extra and Content they were
-// given.
+// Reads one name of a TrueType file's naming table (common/truetype.h; name ID 1
+// family, 4 full name, language 0x0407 preferred): ReadFontName unless a test
+// puts another reader in. With none (nullptr) kind-10 entries keep the Extra and
+// Content they were given.
 using FontNameReader = std::wstring (*)(std::wstring_view fontFile, int nameId, int languageId);
 void SetFontNameReader(FontNameReader reader);
-inline constexpr int kFontNameFamily = 1;
-inline constexpr int kFontNameFull = 4;
-inline constexpr int kFontLanguageGerman = 0x0407;
 
 // Called after MarkEntries changed marks, so that an open result window shows
 // them; the window sets it while it is open. Empty = nothing to refresh.

@@ -1,0 +1,15 @@
+#include "common/filebytes.h"
+#include "common/truetype.h"
+
+namespace vx {
+
+// The tables a name needs sit in the first megabytes of any real font; a huge
+// file that merely carries the extension is not read whole.
+constexpr size_t kFontReadLimit = 32u << 20;
+
+std::wstring ReadFontName(std::wstring_view fontFile, int nameId, int languageId) {
+  const auto bytes = ReadBytes(std::wstring(fontFile), kFontReadLimit);
+  return bytes ? FontNameFromBytes(*bytes, nameId, languageId) : std::wstring();
+}
+
+}  // namespace vx
