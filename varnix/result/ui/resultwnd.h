@@ -17,6 +17,7 @@
 
 #include "common/ui/window.h"
 #include "varnix/result/resultlist.h"
+#include "varnix/result/ui/fontsample.h"
 
 namespace vx {
 
@@ -108,8 +109,7 @@ class ResultWindow : public Dialog {
   bool flatToolbar_ = true;
   HIMAGELIST entryIcons_ = nullptr;
   HIMAGELIST typeIcons_ = nullptr;
-  HFONT sampleFont_ = nullptr;
-  std::wstring sampleFontFile_;
+  FontSample sample_;
   HWND toolbar_ = nullptr;
   HWND status_ = nullptr;
   HWND hint_ = nullptr;  // what to do while nothing is marked
