@@ -421,8 +421,8 @@ TEST_F(MainFlowTest, NothingFoundWithTheSettingsQuestionSwitchedOff) { NothingFo
 
 // "System aufräumen" from its button on a profile left behind by careless
 // uninstalls: the real result window lists the findings with the green ones
-// marked, the execution removes what is marked with backups, and the undo puts
-// every shortcut, folder, INI file and INI section back.
+// marked; with every entry marked, the execution removes them all with backups,
+// and the undo puts every file, INI section and registry value back.
 TEST_F(MainFlowTest, SystemCleanupButtonRemovesTheTracesAndUndoRestoresThem) {
   g_systemCheck = &RunSystemCheck;
   g_sys.IsWindowsNT = true;  // the sandbox's "All Users" folders count as such
@@ -453,6 +453,7 @@ TEST_F(MainFlowTest, SystemCleanupButtonRemovesTheTracesAndUndoRestoresThem) {
                           for (const ResultEntry& e : g_result)
                             listed.push_back(std::to_wstring(e.Kind) + L"|" + e.Name + L"|" +
                                              (e.Marked ? L"x" : L"-"));
+                          ::SendMessageW(dlg, WM_COMMAND, IDM_RES_ALL_MARK, 0);
                           Press(dlg, IDOK);
                         }}});
     Click(f.Button(0));
@@ -464,14 +465,13 @@ TEST_F(MainFlowTest, SystemCleanupButtonRemovesTheTracesAndUndoRestoresThem) {
                                                L"5|LEER.INI|x", L"6|Win.INI|-", L"6|Win.INI|x",
                                                L"8||-"}));
   EXPECT_TRUE(::IsWindowEnabled(f.Handle())) << "the main window is given back";
-  EXPECT_TRUE(FileExists(g_sys.SystemDir + L"\\VXALT.DRV")) << "yellow: not marked";
+  EXPECT_FALSE(FileExists(g_sys.SystemDir + L"\\VXALT.DRV"));
   EXPECT_FALSE(FileExists(g_sys.WindowsDir + L"\\LEER.INI"));
   EXPECT_FALSE(DirExists(g_sys.StartMenuDir + L"\\Programme\\Alt"));
-  EXPECT_EQ(ReadRegValue(HKEY_LOCAL_MACHINE, L"Software\\Alt", L"Pfad", L"-"), gone + L"alt.exe");
+  EXPECT_EQ(ReadRegValue(HKEY_LOCAL_MACHINE, L"Software\\Alt", L"Pfad", L"-"), L"");
   bool ok = false;
-  EXPECT_EQ(TextLines(g_sys.WindowsDir + L"\\WIN.INI", ok),
-            (std::vector<std::wstring>{L"[Alt]", L"Pfad=" + gone + L"alt.exe"}))
-      << "the empty section is gone";
+  EXPECT_EQ(TextLines(g_sys.WindowsDir + L"\\WIN.INI", ok), std::vector<std::wstring>{})
+      << "both sections are gone";
 
   sandbox.ui.AnswerConfirm(true);
   ASSERT_TRUE(UndoSession(L"E2E (1)"));
@@ -482,6 +482,7 @@ TEST_F(MainFlowTest, SystemCleanupButtonRemovesTheTracesAndUndoRestoresThem) {
   EXPECT_EQ(Lines(test::TreeDifferences(
                 before, test::SnapshotTree(sandbox.dir.Path(), {L"Varnix", L"WINDOWS\\WIN.INI"}))),
             "");
+  EXPECT_EQ(ReadRegValue(HKEY_LOCAL_MACHINE, L"Software\\Alt", L"Pfad", L"-"), gone + L"alt.exe");
   // The file as it is now.
   std::vector<std::wstring> lines = TextLines(g_sys.WindowsDir + L"\\WIN.INI", ok);
   for (std::wstring& line : lines) line = Upper(line);
