@@ -1,5 +1,7 @@
 #include "common/profile.h"
 
+#include "common/text.h"
+
 #include <windows.h>
 
 namespace vx {
@@ -73,7 +75,28 @@ bool WriteIniSection(const std::wstring& file, const std::wstring& section,
     block.push_back(L'\0');
   }
   block.push_back(L'\0');
-  return ::WritePrivateProfileSectionW(section.c_str(), block.c_str(), file.c_str()) != FALSE;
+  if (!::WritePrivateProfileSectionW(section.c_str(), block.c_str(), file.c_str())) return false;
+  if (lines.empty()) {
+    // An empty block writes no header under every platform: a key written and
+    // removed again leaves the empty section behind, so that it can be found
+    // (and restored) like any other.
+    for (const std::wstring& name : ReadIniSectionNames(file))
+      if (EqualsNoCase(name, section)) return true;
+    constexpr const wchar_t* kPlaceholder = L"\x01";
+    return ::WritePrivateProfileStringW(section.c_str(), kPlaceholder, L"", file.c_str()) &&
+           ::WritePrivateProfileStringW(section.c_str(), kPlaceholder, nullptr, file.c_str());
+  }
+  if (ReadIniSection(file, section) == lines) return true;
+  // Wine reports success for a whole section written to any file named
+  // win.ini but the section never arrives; key by key it does.
+  for (const std::wstring& line : lines) {
+    const size_t eq = line.find(L'=');
+    if (eq == std::wstring::npos) return false;
+    const std::wstring key = line.substr(0, eq), value = line.substr(eq + 1);
+    if (!::WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), file.c_str()))
+      return false;
+  }
+  return true;
 }
 
 std::vector<std::wstring> ReadIniSectionNames(const std::wstring& file) {

@@ -22,6 +22,8 @@ bool DeleteIniKey(const std::wstring& file, const std::wstring& section, const s
 bool DeleteIniSection(const std::wstring& file, const std::wstring& section);
 // Whole section as "key=value" lines (no size cut: the buffer grows as needed).
 std::vector<std::wstring> ReadIniSection(const std::wstring& file, const std::wstring& section);
+// Replaces the section with the lines; with none, the section stays as an empty
+// header.
 bool WriteIniSection(const std::wstring& file, const std::wstring& section,
                      const std::vector<std::wstring>& lines);
 std::vector<std::wstring> ReadIniSectionNames(const std::wstring& file);

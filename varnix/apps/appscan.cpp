@@ -5,8 +5,8 @@
 #include <unordered_map>
 
 #include "common/filebytes.h"
+#include "common/textlines.h"
 #include "common/text.h"
-#include "common/win1252.h"
 #include "varnix/apps/imports.h"
 #include "varnix/apps/shelllink.h"
 #include "varnix/cleanup/filescan.h"
@@ -120,29 +120,6 @@ void Phase(const wchar_t* text, int step) {
   args.step = step;
   args.stopEnabled = 1;
   TheUi().ProgressUpdate(args);
-}
-
-// Lines of a text file (Windows-1252), without their line ends.
-std::vector<std::wstring> TextLines(const std::wstring& path, bool& ok) {
-  std::vector<std::wstring> lines;
-  const auto bytes = ReadBytes(path);
-  ok = bytes.has_value();
-  if (!ok) return lines;
-  const std::wstring text = DecodeCp1252(*bytes);
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find(L'\n', start);
-    if (end == std::wstring::npos) end = text.size();
-    std::wstring line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == L'\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
-}
-
-bool IsSectionHeader(const std::wstring& line) {
-  return line.size() >= 2 && line.front() == L'[' && line.back() == L']';
 }
 
 void CollectImports(const std::wstring& file, bool noIni) {

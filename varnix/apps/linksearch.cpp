@@ -99,6 +99,8 @@ class LinkFolderScan {
       }
       if (!OnFixedDriveOrNoDrive(ref)) continue;
       if (mode_ == LinkScanMode::InvalidReferences) {
+        // A network path that cannot be reached now may well be back later.
+        if (ref.starts_with(L"\\\\")) continue;
         if (!CommandTargetExists(ref, true)) {
           rec.invalidReference = ref;
           return true;

@@ -23,7 +23,9 @@
 namespace vx {
 
 enum class LinkScanMode {
-  InvalidReferences,  // a reference whose file or directory is missing
+  InvalidReferences,  // a reference whose file or directory is missing (network
+                      // paths "\\server\..." and drives that are not fixed are
+                      // never taken as missing)
   References,         // a reference that names one of the list's entries
 };
 

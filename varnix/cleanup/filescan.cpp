@@ -6,6 +6,7 @@
 #include "common/unique.h"
 #include "varnix/cleanup/duplicates.h"
 #include "varnix/cleanup/scansettings.h"
+#include "varnix/log/actionlog.h"
 #include "varnix/result/resultlist.h"
 #include "varnix/result/resultshow.h"
 #include "varnix/shell/globals.h"
@@ -14,6 +15,8 @@
 #include "varnix/shell/ui.h"
 
 namespace vx {
+
+SystemCheckFunction g_systemCheck = nullptr;
 
 namespace {
 
@@ -362,37 +365,51 @@ void ScanCleanupRoots(const std::vector<std::wstring>& roots, const CleanupVisit
 void RunCleanupFunction(int index, const std::vector<std::wstring>& roots) {
   Ui& ui = TheUi();
   if (index < kCleanupWindows || index > kCleanupFonts) return;
-  if (index != kCleanupUnnecessaryFiles && index != kCleanupDuplicates) {
-    // The same note as every other function that is still missing, with the
-    // button's caption.
-    static constexpr const wchar_t* kCaptions[] = {
-        L"Windows-Dateien und Einträge aufräumen", L"", L"",
-        L"Software-Deinstallationsliste aufräumen", L"Schriften aufräumen"};
-    NotAvailableYet(kCaptions[index - kCleanupWindows]);
-    return;
-  }
-  const bool duplicates = index == kCleanupDuplicates;
 
   g_run.CancelRequested = false;
   ui.SetBusy(true);
   ClearResult();
   EnableMainWindow(false);
-  g_run.FunctionState = duplicates ? kStateDuplicates : kStateUnnecessaryFiles;
-  const std::wstring title = duplicates ? L"Duplikate entfernen" : L"Unnötige Dateien entfernen";
 
-  SelectScanSettings(false);
-  if (g_run.CancelRequested) {
-    EnableMainWindow(true);
-    ui.ProgressClose();
-    g_run.CancelRequested = false;
+  if (index == kCleanupUninstallList) {
+    // A window of its own that deletes by itself; no result list.
+    g_run.FunctionState = kStateUninstallList;
     ui.SetBusy(false);
+    if (g_cleanupWindows.uninstallList) g_cleanupWindows.uninstallList();
+    EnableMainWindow(true);
     return;
   }
 
-  if (duplicates)
-    FindDuplicates(roots);
-  else
-    ScanCleanupRoots(roots);
+  std::wstring title;
+  if (index == kCleanupWindows) {
+    g_run.FunctionState = kStateWindowsCleanup;
+    title = L"System aufräumen";
+    // The traces of archived applications stay until they are restored.
+    g_archivedDirs = ArchivedDirs();
+    if (g_systemCheck) g_systemCheck();
+    g_archivedDirs.clear();
+    MarkEntries(kMarkGreen);
+  } else {
+    static constexpr const wchar_t* kTitles[] = {L"", L"Unnötige Dateien entfernen",
+                                                 L"Duplikate entfernen", L"",
+                                                 L"Schriftarten aufräumen"};
+    static constexpr int kStates[] = {0, kStateUnnecessaryFiles, kStateDuplicates, 0,
+                                      kStateFonts};
+    g_run.FunctionState = kStates[index];
+    title = kTitles[index];
+    SelectScanSettings(false);
+    if (g_run.CancelRequested) {
+      EnableMainWindow(true);
+      ui.ProgressClose();
+      g_run.CancelRequested = false;
+      ui.SetBusy(false);
+      return;
+    }
+    if (index == kCleanupDuplicates)
+      FindDuplicates(roots);
+    else
+      ScanCleanupRoots(roots);
+  }
 
   ui.ProgressClose();
   ui.SetBusy(false);

@@ -94,7 +94,9 @@ void ScanCleanupRoots(const std::vector<std::wstring>& roots,
 // function: empties the result list, selects the scan settings, walks, and ends
 // with the result window (unless a script runs or the settings were cancelled).
 // roots replaces the fixed drives as the places to walk (tests, callers that
-// search given directories). Functions that are not built yet only say so.
+// search given directories). Index 0 runs g_systemCheck between reading the
+// archived directories and marking the green entries; index 3 only shows the
+// uninstall-list window (g_cleanupWindows.uninstallList).
 void RunCleanupFunction(int index, const std::vector<std::wstring>& roots = {});
 
 // Replaces how the result window ("Suchergebnisse zu: <title>") is opened
@@ -102,5 +104,11 @@ void RunCleanupFunction(int index, const std::vector<std::wstring>& roots = {});
 // it closes; with an empty list the main window is enabled again at once.
 using ResultWindowOpener = void (*)(const std::wstring& title);
 void SetCleanupResultWindow(ResultWindowOpener opener);
+
+// "System aufräumen" needs the shortcut search, which lies above this layer:
+// the program installs the check (RunSystemCheck) at start-up, tests their own.
+// nullptr = the function finds nothing.
+using SystemCheckFunction = void (*)();
+extern SystemCheckFunction g_systemCheck;
 
 }  // namespace vx

@@ -12,7 +12,9 @@
 
 #include "common/profile.h"
 #include "common/text.h"
+#include "common/win1252.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/seed.h"
 #include "varnix/cleanup/cleanup_test_globals.h"
 #include "varnix/cleanup/scansettings.h"
 #include "varnix/cleanup/templates.h"
@@ -417,21 +419,66 @@ TEST_F(RunCleanupTest, ScriptGivesTheMainWindowBackOtherwiseTheResultWindowOpens
   EXPECT_EQ(Recorded::enables, (Strings{L"aus"}));
 }
 
-TEST_F(RunCleanupTest, OtherFunctionsAreNotAvailableYet) {
-  for (int index : {kCleanupWindows, kCleanupUninstallList, kCleanupFonts}) {
-    sandbox.ui.shown.clear();
-    RunCleanupFunction(index, roots);
-    ASSERT_EQ(sandbox.ui.shown.size(), 1u) << index;
-    EXPECT_NE(sandbox.ui.shown[0].text.find(L"noch nicht verfügbar"), std::wstring::npos);
-    EXPECT_NE(sandbox.ui.shown[0].text.find(L"aufräumen"), std::wstring::npos) << "names it";
-    EXPECT_EQ(sandbox.ui.shown[0].title, L"Varnix") << "the standard note";
+// The system check (installed from above), the uninstall-list window and the
+// font walk, each started through the common entry.
+struct Started {
+  static inline std::vector<std::wstring> archivedSeen;
+  static inline int uninstallShown = 0;
+  static void SystemCheck() {
+    archivedSeen = g_archivedDirs;
+    AddEntry(kKindSubmenu, L"Leer", L"Startmenü\\Programme", 0, L"", L"", L"Leeres Untermenü");
+    AddEntry(kKindRegValue, L"", L"HLM\\Software\\Alt", 0, L"C:\\Weg\\x.exe", L"Pfad");
   }
-  sandbox.ui.shown.clear();
+  static void Uninstall() {
+    ++uninstallShown;
+    EXPECT_EQ(g_run.FunctionState, kStateUninstallList);
+  }
+};
+
+TEST_F(RunCleanupTest, SystemCheckUninstallListAndFontsStartFromTheCommonEntry) {
+  Started::uninstallShown = 0;
+  g_systemCheck = &Started::SystemCheck;
+  g_cleanupWindows.uninstallList = &Started::Uninstall;
+  MakeFile(sandbox.Path(L"Baum\\schrift.ttf"), "x");
+  // An archived application: its directory is handed to the result list's
+  // filter for the time of the check only.
+  test::WriteFileBytes(g_sys.LogFile,
+                       *EncodeCp1252(test::LogLine(L"AC", {L"Archivieren"}) + L"\r\n" +
+                                     test::LogLine(L"PD", {L"C:\\Apps\\Alt", L"0"}) + L"\r\n"));
+
+  RunCleanupFunction(kCleanupWindows, roots);
+  EXPECT_EQ(Started::archivedSeen, Strings{L"C:\\Apps\\Alt"});
+  EXPECT_TRUE(g_archivedDirs.empty());
+  EXPECT_EQ(g_run.FunctionState, kStateWindowsCleanup);
+  EXPECT_EQ(Recorded::settingsShown, 0) << "no settings question";
+  EXPECT_EQ(Recorded::resultWindows, Strings{L"System aufräumen"});
+  ASSERT_EQ(g_result.size(), 2u) << "the earlier list was emptied";
+  EXPECT_EQ(g_result[0].Marked, 1) << "green entries are marked";
+  EXPECT_EQ(g_result[1].Marked, 0) << "yellow ones are not";
+
+  Recorded::resultWindows.clear();
+  Recorded::enables.clear();
+  RunCleanupFunction(kCleanupUninstallList, roots);
+  EXPECT_EQ(Started::uninstallShown, 1);
+  EXPECT_TRUE(Recorded::resultWindows.empty()) << "the window deletes by itself";
+  EXPECT_EQ(Recorded::enables, (Strings{L"aus", L"an"}));
+  EXPECT_FALSE(sandbox.ui.busy);
+
+  RunCleanupFunction(kCleanupFonts, roots);
+  EXPECT_EQ(Recorded::settingsShown, 1);
+  EXPECT_EQ(g_run.FunctionState, kStateFonts);
+  EXPECT_EQ(Found(), (Names{L"Baum\\schrift.ttf"}));
+  EXPECT_EQ(g_result[0].Kind, kKindFont);
+  EXPECT_EQ(g_result[0].Marked, 0) << "nothing is marked in advance";
+  EXPECT_EQ(Recorded::resultWindows, Strings{L"Schriftarten aufräumen"});
+  EXPECT_TRUE(sandbox.ui.shown.empty()) << "no \"noch nicht verfügbar\" note";
+
+  const size_t before = g_result.size();
   RunCleanupFunction(5, roots);
   RunCleanupFunction(-1, roots);
-  EXPECT_TRUE(sandbox.ui.shown.empty());
-  EXPECT_EQ(Recorded::settingsShown, 0);
-  EXPECT_EQ(g_result.size(), 1u) << "the earlier list is left alone";
+  EXPECT_EQ(g_result.size(), before) << "unknown indices leave the list alone";
+  g_systemCheck = nullptr;
+  g_cleanupWindows.uninstallList = nullptr;
 }
 
 }  // namespace

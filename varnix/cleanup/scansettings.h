@@ -17,6 +17,8 @@ struct CleanupWindowHooks {
   bool (*selectFileTypes)();
   // Enables or disables the main window while a function runs.
   void (*enableMainWindow)(bool enabled);
+  // Shows "Software-Deinstallationsliste aufräumen" modally over the main window.
+  void (*uninstallList)();
 };
 extern CleanupWindowHooks g_cleanupWindows;
 

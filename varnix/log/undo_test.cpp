@@ -1,6 +1,8 @@
 #include "varnix/log/undo.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <windows.h>
 
 #include "common/profile.h"
@@ -830,6 +832,27 @@ TEST_F(CraftedRecordTest, DeleteEntriesDeletesOnlyBackupsOfTheStore) {
   EXPECT_TRUE(lines[5].empty());  // the genuine record went with its backup
   EXPECT_FALSE(FileExists(copy_));
   EXPECT_EQ(ErrorLines(lines, L"Eintrag löschen"), 3u);
+}
+
+
+// An empty section (a WIN.INI section the system cleanup finds empty) comes back
+// as an empty header, beside a section with keys.
+TEST_F(UndoTest, EmptyAndFullIniSectionsComeBack) {
+  const std::wstring ini = P(L"WIN.INI");
+  test::WriteFileBytes(ini, "[Leer]\r\n[Alt]\r\nPfad=C:\\Weg\\alt.exe\r\n");
+  ASSERT_TRUE(DelIniSection(ini, L"[LEER]"));
+  ASSERT_TRUE(DelIniSection(ini, L"[ALT]"));
+  EXPECT_TRUE(ReadIniSectionNames(ini).empty());
+
+  box.ui.AnswerConfirm(true);
+  ASSERT_TRUE(UndoSession(L"Alt (1)"));
+  EXPECT_TRUE(Report().text.starts_with(L"Die markierten Aktionen wurden wiederhergestellt!"))
+      << WideToUtf8(Report().text);
+  std::vector<std::wstring> names;
+  for (const std::wstring& n : ReadIniSectionNames(ini)) names.push_back(Upper(n));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"ALT", L"LEER"}));
+  EXPECT_EQ(ReadIniString(ini, L"Alt", L"Pfad", L"-"), L"C:\\Weg\\alt.exe");
 }
 
 }  // namespace

@@ -401,7 +401,8 @@ void ClearResult() {
 int AddEntry(int kind, std::wstring_view name, std::wstring_view path, std::int64_t size,
              std::wstring_view content, std::wstring_view extra, std::wstring_view descr) {
   if (g_run.FunctionState == kStateWindowsCleanup &&
-      (kind == kKindIniFile || kind == kKindRegValue) && ContentNamesArchivedDir(content))
+      (kind == kKindIniFile || kind == kKindIniSection || kind == kKindRegValue) &&
+      ContentNamesArchivedDir(content))
     return -1;
 
   std::wstring storedPath = WithoutTrailingBackslash(path);

@@ -88,8 +88,8 @@ void ResultListChanged();
 
 // Directories of archived applications (ArchivedDirs of the action log). The
 // Windows cleanup fills it when it starts and empties it when it ends; while
-// FunctionState is 5, AddEntry leaves out INI-file and registry-value entries
-// whose Content names one of them, so those references survive until the
+// FunctionState is 5, AddEntry leaves out INI-file, INI-section and
+// registry-value entries whose Content names one of them, so those references survive until the
 // application is restored.
 extern std::vector<std::wstring> g_archivedDirs;
 
@@ -97,8 +97,8 @@ extern std::vector<std::wstring> g_archivedDirs;
 void ClearResult();
 
 // Appends an entry and completes it:
-//  - while FunctionState is 5: kinds 5 and 8 whose content contains (ignoring
-//    case) a directory of g_archivedDirs are dropped;
+//  - while FunctionState is 5: kinds 5, 6 and 8 whose content contains
+//    (ignoring case) a directory of g_archivedDirs are dropped;
 //  - kinds 1 and 5 are dropped when an entry at index 1 or higher (entry 0 is the
 //    application itself in an application scan) has exactly the same Name and
 //    Path (case-sensitive);

@@ -269,7 +269,8 @@ TEST_F(ResultListTest, ReferencesToArchivedApplicationsAreLeftOutDuringWindowsCl
       {5, 8, L"c:\\archiviert\\alt\\alt.exe /x", false},
       {5, 5, L"C:\\ARCHIVIERT\\ALT", false},
       {5, 8, L"C:\\Anderes\\neu.exe", true},   // the empty list entry matches nothing
-      {5, 7, L"C:\\Archiviert\\Alt\\a.exe", true},  // only INI files and registry values
+      {5, 6, L"Pfad=C:\\Archiviert\\Alt\\a.exe", false},  // a WIN.INI section
+      {5, 7, L"C:\\Archiviert\\Alt\\a.exe", true},  // only INI files, sections, registry values
       {3, 8, L"C:\\Archiviert\\Alt\\a.exe", true},  // only while the Windows cleanup runs
   };
   for (const auto& c : cases) {

@@ -12,6 +12,7 @@
 #include "varnix/apps/appscan.h"
 #include "varnix/apps/linksearch.h"
 #include "varnix/apps/ui/selectapp.h"
+#include "varnix/cleanup/filescan.h"
 #include "varnix/cleanup/ui/seltypes.h"
 #include "varnix/log/bilanz.h"
 #include "varnix/log/ui/undownd.h"
@@ -24,6 +25,7 @@
 #include "varnix/shell/settings.h"
 #include "varnix/shell/ui/winhelpers.h"
 #include "varnix/shell/ui/winui.h"
+#include "varnix/system/syscheck.h"
 
 namespace vx {
 
@@ -104,6 +106,7 @@ void InstallWindowHandlers() {
   InstallCleanupWindows();
   g_appFunctionHooks.selectApplication = &SelectApplication;
   g_linkSearch = &SearchLinksTo;
+  g_systemCheck = &RunSystemCheck;
 }
 
 }  // namespace

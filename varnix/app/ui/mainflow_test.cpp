@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/profile.h"
+#include "common/textlines.h"
 #include "common/text.h"
 #include "common/ui/controls.h"
 #include "common/ui/window.h"
@@ -29,6 +30,7 @@
 #include "varnix/app/appfunction.h"
 #include "varnix/app/ui/dispatch.h"
 #include "varnix/app/ui/mainwindow.h"
+#include "varnix/apps/shelllink.h"
 #include "varnix/cleanup/cleanup_test_globals.h"
 #include "varnix/cleanup/filescan.h"
 #include "varnix/cleanup/ui/resource.h"
@@ -45,9 +47,11 @@
 #include "varnix/result/ui/resultwnd.h"
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
+#include "varnix/shell/reghelpers.h"
 #include "varnix/shell/ui/modaldriver_test.h"
 #include "varnix/shell/ui/sdbutton.h"
 #include "varnix/shell/ui/winhelpers.h"
+#include "varnix/system/syscheck.h"
 
 namespace vx {
 namespace {
@@ -420,6 +424,80 @@ void MainFlowTest::NothingFound(int noSettingsDialog) {
 TEST_F(MainFlowTest, NothingFoundAfterTheSettingsWindow) { NothingFound(0); }
 
 TEST_F(MainFlowTest, NothingFoundWithTheSettingsQuestionSwitchedOff) { NothingFound(-1); }
+
+
+// "System aufräumen" from its button on a profile left behind by careless
+// uninstalls: the real result window lists the findings with the green ones
+// marked; with every entry marked, the execution removes them all with backups,
+// and the undo puts every file, INI section and registry value back.
+TEST_F(MainFlowTest, SystemCleanupButtonRemovesTheTracesAndUndoRestoresThem) {
+  g_systemCheck = &RunSystemCheck;
+  g_sys.IsWindowsNT = true;  // the sandbox's "All Users" folders count as such
+  const std::wstring gone = sandbox.Path(L"Weg\\");
+  Plant({{L"Programme\\Tool\\tool.exe", "MZ"},
+         {L"WINDOWS\\LEER.INI", ""},
+         {L"WINDOWS\\SYSTEM\\VXALT.DRV", Noise(300, 9)}});
+  const std::wstring tool = sandbox.Path(L"Programme\\Tool\\tool.exe");
+  // Every shell folder but one holds a working shortcut; one folder holds only
+  // a dead one.
+  for (const std::wstring& dir : {g_sys.StartupDir, g_sys.CommonStartupDir,
+                                  g_sys.CommonDesktopDir + L"\\", g_sys.DesktopDir + L"\\"})
+    ASSERT_TRUE(CreateLink(dir + L"Tool.lnk", tool, L"", L"", L""));
+  test::MakeDirs(g_sys.StartMenuDir + L"\\Programme\\Alt");
+  ASSERT_TRUE(CreateLink(g_sys.StartMenuDir + L"\\Programme\\Alt\\Alt.lnk", gone + L"alt.exe", L"",
+                         L"", L""));
+  test::WriteFileBytes(g_sys.WindowsDir + L"\\WIN.INI",
+                       "[Leer]\r\n[Alt]\r\nPfad=" + WideToUtf8(gone) + "alt.exe\r\n");
+  ASSERT_TRUE(WriteRegValue(HKEY_LOCAL_MACHINE, L"Software\\Alt", L"Pfad", gone + L"alt.exe", 1));
+  const test::TreeSnap before = test::SnapshotTree(sandbox.dir.Path(), {L"Varnix", L"WINDOWS\\WIN.INI"});
+
+  MainForm& f = Open();
+  f.SelectTab(3);
+  std::vector<std::wstring> listed;
+  sandbox.ui.AnswerConfirm(true, L"E2E", 1);
+  {
+    FlowDriver driver({{L"Suchergebnisse zu: System aufräumen", [&](HWND dlg) {
+                          for (const ResultEntry& e : g_result)
+                            listed.push_back(std::to_wstring(e.Kind) + L"|" + e.Name + L"|" +
+                                             (e.Marked ? L"x" : L"-"));
+                          ::SendMessageW(dlg, WM_COMMAND, IDM_RES_ALL_MARK, 0);
+                          Press(dlg, IDOK);
+                        }}});
+    Click(f.Button(0));
+    EXPECT_EQ(driver.StepsTaken(), 1u) << "no settings window, the result window";
+    EXPECT_TRUE(driver.ForcedClosed().empty());
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::wstring>{L"1|VXALT.DRV|-", L"3|Alt.lnk|x", L"4|Alt|x",
+                                               L"5|LEER.INI|x", L"6|Win.INI|-", L"6|Win.INI|x",
+                                               L"8||-"}));
+  EXPECT_TRUE(::IsWindowEnabled(f.Handle())) << "the main window is given back";
+  EXPECT_FALSE(FileExists(g_sys.SystemDir + L"\\VXALT.DRV"));
+  EXPECT_FALSE(FileExists(g_sys.WindowsDir + L"\\LEER.INI"));
+  EXPECT_FALSE(DirExists(g_sys.StartMenuDir + L"\\Programme\\Alt"));
+  EXPECT_EQ(ReadRegValue(HKEY_LOCAL_MACHINE, L"Software\\Alt", L"Pfad", L"-"), L"");
+  bool ok = false;
+  EXPECT_EQ(TextLines(g_sys.WindowsDir + L"\\WIN.INI", ok), std::vector<std::wstring>{})
+      << "both sections are gone";
+
+  sandbox.ui.AnswerConfirm(true);
+  ASSERT_TRUE(UndoSession(L"E2E (1)"));
+  EXPECT_EQ(sandbox.ui.shown.back().title, L"Fertig!");
+  EXPECT_TRUE(sandbox.ui.shown.back().text.starts_with(
+      L"Die markierten Aktionen wurden wiederhergestellt!"))
+      << U8(sandbox.ui.shown.back().text);
+  EXPECT_EQ(Lines(test::TreeDifferences(
+                before, test::SnapshotTree(sandbox.dir.Path(), {L"Varnix", L"WINDOWS\\WIN.INI"}))),
+            "");
+  EXPECT_EQ(ReadRegValue(HKEY_LOCAL_MACHINE, L"Software\\Alt", L"Pfad", L"-"), gone + L"alt.exe");
+  // The file as it is now.
+  std::vector<std::wstring> lines = TextLines(g_sys.WindowsDir + L"\\WIN.INI", ok);
+  for (std::wstring& line : lines) line = Upper(line);
+  for (const std::wstring& want :
+       std::vector<std::wstring>{L"[LEER]", L"[ALT]", Upper(L"Pfad=" + gone + L"alt.exe")})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), want), lines.end()) << U8(want);
+  g_systemCheck = nullptr;
+}
 
 }  // namespace
 }  // namespace vx

@@ -26,3 +26,9 @@
 #define IDC_SEL_EXLIST 4031
 #define IDC_SEL_EXADD 4032         // "Hin&zufügen..."
 #define IDC_SEL_EXREMOVE 4033      // "En&tfernen"
+
+// "Software-Deinstallationsliste aufräumen" (F_CleanDeInst). "&Abbrechen" is
+// IDCANCEL (Escape).
+#define IDD_CLEANDEINST 410
+#define IDC_DEINST_LIST 4100
+#define IDC_DEINST_DELETE 4101  // "&Markierte Einträge löschen"

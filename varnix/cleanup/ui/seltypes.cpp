@@ -8,6 +8,7 @@
 #include "common/ui/controls.h"
 #include "varnix/cleanup/scansettings.h"
 #include "varnix/cleanup/ui/resource.h"
+#include "varnix/cleanup/ui/uninstallwnd.h"
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/help.h"
@@ -100,7 +101,9 @@ void EnableMainWindowNow(bool enabled) {
 
 }  // namespace
 
-void InstallCleanupWindows() { g_cleanupWindows = {&ShowSelFileTypes, &EnableMainWindowNow}; }
+void InstallCleanupWindows() {
+  g_cleanupWindows = {&ShowSelFileTypes, &EnableMainWindowNow, &ShowUninstallList};
+}
 
 bool F_SelFileTypes::Run(HWND owner) {
   EnsureCommonControls();

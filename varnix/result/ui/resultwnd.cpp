@@ -855,19 +855,8 @@ void ResultWindow::ShowEntryInfo() {
   SetItemText(IDC_RES_INFOLABEL, label);
 
   if (e.Kind == kKindFont) {
-    if (sampleFont_) ::DeleteObject(sampleFont_);
-    sampleFont_ = nullptr;
-    if (!sampleFontFile_.empty()) ::RemoveFontResourceExW(sampleFontFile_.c_str(), FR_PRIVATE, nullptr);
-    sampleFontFile_.clear();
-    if (FileExists(path) && ::AddFontResourceExW(path.c_str(), FR_PRIVATE, nullptr) > 0)
-      sampleFontFile_ = path;
-    LOGFONTW lf{};
-    lf.lfHeight = -16;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    wcsncpy(lf.lfFaceName, e.Content.c_str(), LF_FACESIZE - 1);
-    sampleFont_ = ::CreateFontIndirectW(&lf);
-    ::SendMessageW(Item(IDC_RES_SAMPLE), WM_SETFONT, reinterpret_cast<WPARAM>(sampleFont_), TRUE);
-    SetItemText(IDC_RES_SAMPLE, g_sampleText.empty() ? g_settings.Schriftmuster : g_sampleText);
+    sample_.DrawFontSample(path, e.Extra, Item(IDC_RES_SAMPLE),
+                           g_sampleText.empty() ? g_settings.Schriftmuster : g_sampleText);
   }
 }
 
@@ -1270,10 +1259,7 @@ INT_PTR ResultWindow::OnMessage(UINT msg, WPARAM, LPARAM lp, bool& handled) {
     case WM_DESTROY:
       ::RemovePropW(Item(IDC_RES_ENTRIES), kRowsProp);
       SetMarksChangedHandler({});
-      if (sampleFont_) ::DeleteObject(sampleFont_);
-      sampleFont_ = nullptr;
-      if (!sampleFontFile_.empty())
-        ::RemoveFontResourceExW(sampleFontFile_.c_str(), FR_PRIVATE, nullptr);
+      sample_.Release();
       // The list views own their image lists and free them with themselves.
       entryIcons_ = typeIcons_ = nullptr;
       handled = false;
@@ -1282,5 +1268,7 @@ INT_PTR ResultWindow::OnMessage(UINT msg, WPARAM, LPARAM lp, bool& handled) {
   handled = false;
   return 0;
 }
+
+HIMAGELIST ResultEntryIcons() { return MakeEntryIcons(); }
 
 }  // namespace vx

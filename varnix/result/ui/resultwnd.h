@@ -12,6 +12,7 @@
 // or read, so a list of tens of thousands of entries opens at once. Sorting
 // sorts that row table.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <functional>
 #include <string>
@@ -19,8 +20,14 @@
 
 #include "common/ui/window.h"
 #include "varnix/result/resultlist.h"
+#include "varnix/result/ui/fontsample.h"
 
 namespace vx {
+
+// The entry icons, 16 x 16: a coloured disc per colour class, with a tick when
+// marked, at index colour * 2 + mark ("Grün0", "Grün1", "Gelb0", "Gelb1",
+// "Rot0", "Rot1"). The caller destroys the list.
+HIMAGELIST ResultEntryIcons();
 
 // ---- what the window shows, as plain functions ------------------------------------
 
@@ -113,8 +120,7 @@ class ResultWindow : public Dialog {
   bool flatToolbar_ = true;
   HIMAGELIST entryIcons_ = nullptr;
   HIMAGELIST typeIcons_ = nullptr;
-  HFONT sampleFont_ = nullptr;
-  std::wstring sampleFontFile_;
+  FontSample sample_;
   HWND toolbar_ = nullptr;
   HWND status_ = nullptr;
   HWND hint_ = nullptr;  // what to do while nothing is marked
