@@ -73,7 +73,14 @@ bool WriteIniSection(const std::wstring& file, const std::wstring& section,
     block.push_back(L'\0');
   }
   block.push_back(L'\0');
-  return ::WritePrivateProfileSectionW(section.c_str(), block.c_str(), file.c_str()) != FALSE;
+  if (!::WritePrivateProfileSectionW(section.c_str(), block.c_str(), file.c_str())) return false;
+  if (!lines.empty()) return true;
+  // An empty block writes no section header (Wine), yet an empty section is a
+  // section: a backup of one must be there to be restored. A key written and
+  // deleted again leaves the header alone.
+  constexpr wchar_t kProbeKey[] = L"~";
+  return ::WritePrivateProfileStringW(section.c_str(), kProbeKey, L"", file.c_str()) &&
+         ::WritePrivateProfileStringW(section.c_str(), kProbeKey, nullptr, file.c_str());
 }
 
 std::vector<std::wstring> ReadIniSectionNames(const std::wstring& file) {

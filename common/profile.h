@@ -22,6 +22,7 @@ bool DeleteIniKey(const std::wstring& file, const std::wstring& section, const s
 bool DeleteIniSection(const std::wstring& file, const std::wstring& section);
 // Whole section as "key=value" lines (no size cut: the buffer grows as needed).
 std::vector<std::wstring> ReadIniSection(const std::wstring& file, const std::wstring& section);
+// Replaces the section's lines; with none the section stays, empty.
 bool WriteIniSection(const std::wstring& file, const std::wstring& section,
                      const std::vector<std::wstring>& lines);
 std::vector<std::wstring> ReadIniSectionNames(const std::wstring& file);

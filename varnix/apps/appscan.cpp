@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "common/win1252.h"
 #include "varnix/apps/imports.h"
+#include "varnix/apps/linksearch.h"
 #include "varnix/apps/shelllink.h"
 #include "varnix/cleanup/filescan.h"
 #include "varnix/cleanup/regscan.h"
@@ -489,6 +490,7 @@ void ScanApplication() {
       ui.DoEvents();
     }
     if (!g_run.CancelRequested) DropKeptLibraries();
+    if (!g_run.CancelRequested) AddEmptiedLinkFolders();
   }
   if (!g_run.CancelRequested) ReportAppLibraries();
   ui.ProgressClose();
