@@ -28,6 +28,14 @@ mkdir -p "$work"
 vx_fresh_test_prefix "$prefix"
 trap 'vx_wineserver_down "$prefix"' EXIT
 [ -f "$VX_BUILD/bin/Zelvin.exe" ] || { echo "FEHLER: Zelvin.exe fehlt" >&2; exit 1; }
+# The registry keys the scanner monitors here: the current user's software and
+# the uninstall list. (A walk of all of HKLM\SOFTWARE, the installed default,
+# takes minutes per step under Wine.) The registry comparison covers the same
+# keys; what a setup writes elsewhere in the registry is outside this test.
+ini="$prefix/drive_c/Programme/Varnix/Zelvin.INI"
+sed -i '/^ScanKey/d' "$ini"
+printf 'ScanKey1=HKEY_CURRENT_USER\\Software\r\nScanKey2=HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\r\n' >>"$ini"
+export VX_REGSNAP_KEEP='^\[hkey_users\\s-[^\\]*\\software\\|^\[hkey_local_machine\\software\\microsoft\\windows\\currentversion\\uninstall\\'
 
 fail=0
 bad() { echo "FEHLER: $*" >&2; fail=1; }

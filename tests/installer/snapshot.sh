@@ -32,15 +32,16 @@ vx_tree_snapshot() {
 # comparable: UTF-8, one line per value prefixed by its key ("[key] value"),
 # continuation lines joined, sorted (a restored key may list its values in
 # another order than before), keys lower-cased. Lines matching
-# VX_REGSNAP_SKIP (a regular expression) are left out.
+# VX_REGSNAP_SKIP (a regular expression) are left out; with VX_REGSNAP_KEEP
+# only the lines that match it are kept.
 vx_reg_snapshot() {
   local out="$1" raw="$1.raw"
   wine regedit /E 'C:\vx-regsnap.reg' >/dev/null 2>&1
   iconv -f UTF-16LE -t UTF-8 "$WINEPREFIX/drive_c/vx-regsnap.reg" | tr -d '\r\357\273\277' >"$raw"
   rm -f "$WINEPREFIX/drive_c/vx-regsnap.reg"
-  /usr/bin/python3 - "$raw" "${VX_REGSNAP_SKIP:-}" >"$out" <<'PY'
+  /usr/bin/python3 - "$raw" "${VX_REGSNAP_SKIP:-}" "${VX_REGSNAP_KEEP:-}" >"$out" <<'PY'
 import re, sys
-raw, skip = sys.argv[1], sys.argv[2]
+raw, skip, keep = sys.argv[1], sys.argv[2], sys.argv[3]
 lines, key, pending = [], None, ""
 for line in open(raw, encoding="utf-8", errors="replace"):
     line = line.rstrip("\n")
@@ -56,6 +57,8 @@ for line in open(raw, encoding="utf-8", errors="replace"):
         lines.append(key + " " + line)
 if skip:
     lines = [l for l in lines if not re.search(skip, l)]
+if keep:
+    lines = [l for l in lines if re.search(keep, l)]
 print("\n".join(sorted(lines)))
 PY
 }
