@@ -36,6 +36,7 @@ struct Reader {
   // in the file promises it).
   struct Pending { std::wstring key; MonitorEntry entry; };
   std::vector<Pending> pendingRegistry;
+  std::vector<MonitorEntry> newSections;  // kind 6, after every line entry
 
   void Section(std::wstring_view name) {
     const std::wstring low = LowerAscii(name);
@@ -128,7 +129,17 @@ struct Reader {
     e.name = iniName;
     e.path = iniDir;
     e.content = value;
-    if (LowerAscii(iniName).ends_with(L".ini")) {
+    const bool ini = LowerAscii(iniName).ends_with(L".ini");
+    if (ini && value.size() >= 2 && value.front() == L'[' && value.back() == L']') {
+      // A new section header: the section is the installation's. Deleting it
+      // as an entry would do nothing (it is no key) and leave the header
+      // behind; it goes as a section, after its lines.
+      e.kind = 6;
+      e.extra = value.substr(1, value.size() - 2);
+      newSections.push_back(std::move(e));
+      return;
+    }
+    if (ini) {
       // "<n>_MRB_<section>": the section after the second "_"; none for "Zeile <n>".
       const size_t first = key.find(L'_');
       const size_t second = first == std::wstring::npos ? first : key.find(L'_', first + 1);
@@ -212,6 +223,7 @@ std::vector<MonitorEntry> ReadMonitorResult(std::string_view bytes) {
   }
   for (auto& p : r.pendingRegistry)
     if (!r.oldRegistry.count(p.key)) r.entries.push_back(std::move(p.entry));
+  for (MonitorEntry& e : r.newSections) r.entries.push_back(std::move(e));
   return std::move(r.entries);
 }
 

@@ -12,7 +12,9 @@
 //   regval            "1[<key>]<value line>" gone or old form of a changed
 //                     value, "2[<key>]<value line>" new or new form  -> kind 8
 //   new\<file>        "<line no>_MRB_<section>=<line>" or "Zeile <n>=<line>":
-//                     lines added to a monitored INI or system file -> kind 7
+//                     lines added to a monitored INI or system file -> kind 7;
+//                     an added "[section]" line of an .ini file: the section
+//                     is new -> kind 6 (at the end, after the lines in it)
 //   old\<file>        removed lines                        ignored
 //   anything else     a directory ("c:\...\", lower case) with "n=<file>"
 //                     lines: new files -> kind 1, shortcuts (.lnk, .pif) kind 3,

@@ -36,6 +36,7 @@ TEST(MonitorResultReader, EveryKindOfLineBecomesItsEntry) {
       "[c:\\programme\\neu\\hilfe\\]\r\n0=hilfe.htm\r\n"
       "; a comment\r\n\r\n"
       "[New\\C:\\WINDOWS\\win.ini]\r\n12_MRB_windows=load=neu.exe\r\nZeile 2=oben\r\n"
+      "20_MRB_Neu=[Neu]\r\n21_MRB_Neu=Pfad=C:\\Neu\r\n"
       "[Old\\C:\\WINDOWS\\win.ini]\r\n12_MRB_windows=load=\r\n"
       "[New\\c:\\config.sys]\r\nZeile 4=DEVICE=neu.sys\r\n7_MRB_menu=x\r\n"
       "\r\n[RegKey]\r\n"
@@ -57,12 +58,14 @@ TEST(MonitorResultReader, EveryKindOfLineBecomesItsEntry) {
       "3|alt.PIF|c:\\windows\\startm~1\\|||",
       "7|win.ini|C:\\WINDOWS\\|load=neu.exe|windows|",
       "7|win.ini|C:\\WINDOWS\\|oben||",
+      "7|win.ini|C:\\WINDOWS\\|Pfad=C:\\Neu|Neu|",
       "7|config.sys|c:\\|DEVICE=neu.sys|Zeile 4|",
       "7|config.sys|c:\\|x|7|",
       "9|SOFTWARE\\Neu|HKEY_LOCAL_MACHINE|||",
       "8||HKEY_LOCAL_MACHINE\\SOFTWARE\\Neu|\"C:\\Programme\\Neu\"|Pfad|",
       "8||HKEY_LOCAL_MACHINE\\SOFTWARE\\Neu|dword:0000001F||",
       "8||HKEY_LOCAL_MACHINE\\SOFTWARE\\Neu|hex:01,FF,|a=b|",
+      "6|win.ini|C:\\WINDOWS\\|[Neu]|Neu|",
   };
   EXPECT_EQ(Read(file), expected);
 }
