@@ -33,9 +33,16 @@ std::wstring WindowTitle(HWND h);
 // Presses the button with that id (IDOK, IDYES, ...) of a dialog or message box.
 void PressButton(HWND dialog, int id);
 
+// A visible top-level window of the process whose title begins with prefix
+// (titles that carry a changing part, "Suchergebnisse: ...").
+HWND WaitForWindowStartingWith(DWORD pid, const std::wstring& prefix, DWORD timeoutMs = 20000);
+
 // Tree views: an item's text, and every item in tree order with its text
-// indented two blanks per level.
+// indented two blanks per level. Both work for a tree of another process too.
 std::wstring TreeViewText(HWND tree, HTREEITEM item);
 std::vector<std::pair<std::wstring, HTREEITEM>> TreeViewItems(HWND tree);
+// Clicks the tab with that index of a tab control (also of another process),
+// as a user does: the control selects it and tells its parent.
+void ClickTab(HWND tabs, int index);
 
 }  // namespace vx::test

@@ -7,7 +7,7 @@ VX_BUILD="${VX_BUILD:-$VX_REPO/build}"
 VX_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest
              libz-mingw-w64-dev xvfb x11-apps imagemagick unzip zip 7zip python3
              xdotool g++ zlib1g-dev clang libclang-rt-14-dev nsis wine64-tools
-             python3-fonttools fonts-dejavu-core fonts-liberation)
+             python3-fonttools fonts-dejavu-core fonts-liberation wixl)
 
 vx_sudo() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "common/text.h"
+#include "varnix/monitor/monitor.h"
 #include "varnix/result/resultfile.h"
 #include "varnix/result/resultshow.h"
 #include "varnix/shell/cmdline.h"
@@ -126,10 +127,31 @@ StartupOutcome HandleCommandLine(const std::wstring& cmdLine) {
         out.endProgram = true;
         return out;
       }
-      case L'I':
-        NotAvailableYet(L"Installationsüberwachung");
-        out.endProgram = true;
-        return out;
+      case L'I': {
+        // "AUTO" (the companion's menu) picks the step: step 2 when a step-1
+        // result waits in "Scans".
+        if (EqualsNoCase(arg, L"AUTO")) arg = NewestMonitorFile().empty() ? L"" : kStep2Label;
+        if (arg != kStep2Label) {
+          arg = TheUi().InputBox(L"Schritt 1: Bestandsaufnahme\r\nBitte geben Sie eine Bezeichnung für "
+                                 L"die geplante Installation ein:",
+                                 L"Varnix-Installationsüberwachung", arg);
+          if (arg.empty()) {
+            out.endProgram = true;
+            return out;
+          }
+        } else {
+          if (TheUi().Message(L"Soll der 2. Schritt der Installationsüberwachung (Systemvergleich) nun "
+                              L"gestartet werden?",
+                              L"Varnix", MsgIcon::Question, MsgButtons::YesNo) != MsgResult::Yes) {
+            out.endProgram = true;
+            return out;
+          }
+          SetStep2Shortcut(false);
+        }
+        out.monitor = true;
+        out.monitorLabel = arg;
+        break;
+      }
       case L'W':
         out.openUndo = true;
         break;

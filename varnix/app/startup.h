@@ -23,6 +23,8 @@ struct StartupOutcome {
   bool hideMain = false;    // /B: the directory-usage window stands in for the main window
   bool openUndo = false;    // /W: the undo window opens once the main window shows
   bool uninstall = false;   // /D with an existing TargetPath: the removal starts then
+  bool monitor = false;     // /I: the monitoring starts once the main window shows,
+  std::wstring monitorLabel;  // with this label ("#2": step 2)
 };
 
 // Handles every switch in command-line order, then the remainder, then the /D

@@ -8,6 +8,7 @@
 #include "common/textlines.h"
 #include "common/text.h"
 #include "varnix/apps/imports.h"
+#include "varnix/apps/linksearch.h"
 #include "varnix/apps/shelllink.h"
 #include "varnix/cleanup/filescan.h"
 #include "varnix/cleanup/regscan.h"
@@ -466,6 +467,7 @@ void ScanApplication() {
       ui.DoEvents();
     }
     if (!g_run.CancelRequested) DropKeptLibraries();
+    if (!g_run.CancelRequested) AddEmptiedLinkFolders();
   }
   if (!g_run.CancelRequested) ReportAppLibraries();
   ui.ProgressClose();

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "common/text.h"
 #include "varnix/cleanup/regscan.h"
 #include "varnix/result/resultlist.h"
@@ -186,6 +188,46 @@ void SearchLinksTo(const std::wstring& target, bool isDirectory) {
     } else if (rec.flag == -1 && !IsShellLayoutFolder(rec.folder)) {
       AddEntry(kKindSubmenu, ShortLinkPath(rec.folder), L"", 0, L"", L"", L"Löschen, wenn leer");
     }
+  }
+}
+
+void AddEmptiedLinkFolders() {
+  std::vector<std::wstring> folders;
+  for (const ResultEntry& e : g_result) {
+    if (e.Kind != kKindShortcut) continue;
+    std::wstring dir, name;
+    SplitPath(ExpandLinkPath(EntryFullPath(e)), dir, name);
+    RemoveBackslash(dir);
+    if (std::none_of(folders.begin(), folders.end(),
+                     [&](const std::wstring& f) { return EqualsNoCase(f, dir); }))
+      folders.push_back(dir);
+  }
+  const auto underLinkRoot = [](const std::wstring& folder) {
+    for (const std::wstring* root :
+         {&g_sys.StartMenuDir, &g_sys.CommonStartMenuDir, &g_sys.DesktopDir, &g_sys.CommonDesktopDir}) {
+      std::wstring r = *root;
+      RemoveBackslash(r);
+      if (!r.empty() && folder.size() > r.size() + 1 && folder[r.size()] == L'\\' &&
+          EqualsNoCase(std::wstring_view(folder).substr(0, r.size()), r))
+        return true;
+    }
+    return false;
+  };
+  for (const std::wstring& folder : folders) {
+    if (!underLinkRoot(folder) || IsShellLayoutFolder(folder)) continue;
+    std::vector<std::wstring> subdirs, files;
+    ListSubdirectories(folder, subdirs, kAllSubdirs);
+    ListFilesByExtension(folder, files, kKeepCase, {L"*"});
+    if (!subdirs.empty() ||
+        !std::all_of(files.begin(), files.end(),
+                     [&](const std::wstring& f) { return ShortcutListed(JoinPath(folder, f)); }))
+      continue;
+    const std::wstring name = ShortLinkPath(folder);
+    if (std::any_of(g_result.begin(), g_result.end(), [&](const ResultEntry& e) {
+          return e.Kind == kKindSubmenu && EqualsNoCase(e.Name, name);
+        }))
+      continue;
+    AddEntry(kKindSubmenu, name, L"", 0, L"", L"", L"Löschen, wenn leer");
   }
 }
 

@@ -45,4 +45,11 @@ bool NamesPath(std::wstring_view text, std::wstring_view path);
 // walk of the scan) is not added twice. A cancel adds nothing.
 void SearchLinksTo(const std::wstring& target, bool isDirectory);
 
+// After a walk that listed shortcuts (kind 3) of the application: each
+// Start-menu or desktop folder below the roots that holds nothing but listed
+// shortcuts is added as a kind 4 entry "Löschen, wenn leer" (after them), so
+// that no empty folder of the application is left behind. The roots, the
+// start-up and programs folders are never offered.
+void AddEmptiedLinkFolders();
+
 }  // namespace vx

@@ -105,6 +105,35 @@ TEST_F(LinkSearchTest, ShortcutAlreadyFoundByTheDriveWalkIsNotAddedAgain) {
   EXPECT_EQ(g_result[1].Kind, kKindSubmenu);
 }
 
+// After the drive walk of an application removal found its shortcuts: the
+// folder they emptied is offered after them; a folder that keeps another
+// shortcut or a subfolder, and the desktop, are not.
+TEST_F(LinkSearchTest, FolderEmptiedByTheDriveWalksShortcutsIsOffered) {
+  test::MakeDirs(Menu(L"Programme\\Leer\\Unter"));
+  Link(Menu(L"Programme\\Tool\\Tool.lnk"), app + L"\\tool.exe", app);
+  Link(Menu(L"Programme\\Tool\\Hilfe.lnk"), app + L"\\tool.exe", app);
+  Link(Menu(L"Programme\\Gemischt\\Tool.lnk"), app + L"\\tool.exe", app);
+  Link(Menu(L"Programme\\Gemischt\\Toolbox.lnk"), other + L"\\toolbox.exe", other);
+  Link(Menu(L"Programme\\Leer\\Tool.lnk"), app + L"\\tool.exe", app);
+  Link(g_sys.DesktopDir + L"\\Tool.lnk", app + L"\\tool.exe", app);
+  for (const wchar_t* rel : {L"Programme\\Tool\\Tool.lnk", L"Programme\\Tool\\Hilfe.lnk",
+                             L"Programme\\Gemischt\\Tool.lnk", L"Programme\\Leer\\Tool.lnk"}) {
+    std::wstring dir, name;
+    SplitPath(Menu(rel), dir, name);
+    RemoveBackslash(dir);
+    AddEntry(kKindShortcut, name, dir, 0, app);
+  }
+  AddEntry(kKindShortcut, L"Tool.lnk", g_sys.DesktopDir, 0, app);
+
+  AddEmptiedLinkFolders();
+  AddEmptiedLinkFolders();  // a second walk adds no second entry
+
+  ASSERT_EQ(g_result.size(), 6u);
+  EXPECT_EQ(g_result[5].Kind, kKindSubmenu);
+  EXPECT_TRUE(EqualsNoCase(g_result[5].Name, ShortLinkPath(Menu(L"Programme\\Tool")))) << U8(g_result[5].Name);
+  EXPECT_EQ(g_result[5].Descr, L"Löschen, wenn leer");
+}
+
 TEST_F(LinkSearchTest, CancelAddsNothing) {
   Link(Menu(L"Programme\\Tool\\Tool.lnk"), app + L"\\tool.exe", app);
   box.ui.onDoEvents = [] { g_run.CancelRequested = true; };

@@ -183,6 +183,21 @@ TEST_F(RoundTrip, IniEntryTextLinesAndSection) {
   EXPECT_FALSE(FileExists(BackupIniPath()));
 }
 
+// An application's removal deletes its WIN.INI line and then its section,
+// empty by then: the empty section's backup must be there for the undo.
+TEST_F(RoundTrip, SectionEmptiedBeforeItsDeletionComesBack) {
+  const std::wstring ini = P(L"WINDOWS\\app.ini");
+  const std::string iniBytes = "[Allgemein]\r\nModus=1\r\n[App]\r\nPfad=C:\\App\r\n";
+  test::WriteFileBytes(ini, iniBytes);
+  ASSERT_TRUE(DelIniEntry(L"[App]", L"Pfad", L"C:\\App", true, ini));
+  ASSERT_TRUE(DelIniSection(ini, L"App"));
+  ASSERT_EQ(test::ReadFileBytes(ini), "[Allgemein]\r\nModus=1\r\n");
+
+  UndoAll();
+  EXPECT_EQ(test::ReadFileBytes(ini), iniBytes);
+  EXPECT_FALSE(FileExists(BackupIniPath()));
+}
+
 TEST_F(RoundTrip, RegistryValuesKeepTheirTypeAndEveryByte) {
   const std::wstring key = L"Software\\Firma\\Produkt";
   struct Case {

@@ -542,13 +542,19 @@ Outcome RestoreIniSection(const LogRecord& r) {
     return Failed(L"Abschnitt [" + saved + L"] in Backup.INI nicht vorhanden!");
   const std::vector<std::wstring> lines = ReadIniSection(backupIni, saved);
   const std::vector<std::wstring> current = ReadIniSection(file, section);
-  if (!current.empty() && current != lines &&
-      !AskReplace(L"Der INI-Abschnitt [" + section + L"] in " + file +
-                  L" ist bereits vorhanden.\r\n\r\nSoll er durch den gesicherten Inhalt ersetzt "
-                  L"werden?"))
-    return Kept();
-  if (!WriteIniSection(file, section, lines)) return Failed(ErrorText(::GetLastError()));
-  if (ReadIniSection(file, section) != lines) return Failed(ErrorText(ERROR_WRITE_FAULT));
+  // A section that was empty when it went (its entries deleted one by one
+  // before it) is back once its header is: the entries restored into it since
+  // stay, and nothing is asked.
+  const bool emptyAndBack = lines.empty() && HasIniSection(file, section);
+  if (!emptyAndBack) {
+    if (!current.empty() && current != lines &&
+        !AskReplace(L"Der INI-Abschnitt [" + section + L"] in " + file +
+                    L" ist bereits vorhanden.\r\n\r\nSoll er durch den gesicherten Inhalt ersetzt "
+                    L"werden?"))
+      return Kept();
+    if (!WriteIniSection(file, section, lines)) return Failed(ErrorText(::GetLastError()));
+    if (ReadIniSection(file, section) != lines) return Failed(ErrorText(ERROR_WRITE_FAULT));
+  }
   DeleteIniSection(backupIni, saved);
   FlushIni(backupIni);
   if (IsFile(backupIni) && FileLength(backupIni) <= 5) DelFile(backupIni, L"-", true);

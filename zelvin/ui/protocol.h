@@ -1,36 +1,20 @@
 #pragma once
-// The window-message protocol between Varnix and the scanner. All messages are
-// sent (SendMessage), never posted; a WM_COPYDATA block belongs to its sender
-// and is copied by the receiver during the call.
-//
-//   message                    from -> to       wParam             lParam
-//   WM_GETHANDLE      1029     Zelvin -> Varnix  Zelvin's window    Varnix's window
-//   WM_SENDSTATUSHANDLE 1030   Varnix -> Zelvin  status text field  Zelvin's window
-//   WM_SENDPROGRESSHANDLE 1031 Varnix -> Zelvin  progress text field Zelvin's window
-//   WM_SCANBEGIN      1032     Varnix -> Zelvin  Varnix's window    Zelvin's window
-//   WM_SCANEND        1033     Zelvin -> Varnix  0 or Zelvin's      0 or Varnix's
-//   WM_SCANCANCEL     1034     Varnix -> Zelvin  Varnix's window    Zelvin's window
-//   WM_COPYDATA       74       Zelvin -> Varnix  Zelvin's window    "Title;Date;result file"
-//   WM_COPYDATA       74       Varnix -> Zelvin  Varnix's window    the installation's title
-// The copy-data bytes are 8-bit text in the lossless 1252 form
-// (common/win1252ref.h) followed by one zero byte, which the byte count
-// includes; the scanner's text is at most 255 bytes before the zero.
-//
-// Varnix's window is the top-level window titled exactly "Varnix" that belongs
-// to the process which started the scanner; the text fields must belong to that
-// process too. Messages whose handles do not match are ignored.
+// The scanner's side of the message protocol with Varnix: the messages and
+// their rules are in common/monitorproto.h; here the scanner's fixed texts.
 #include <windows.h>
+
+#include "common/monitorproto.h"
 
 namespace vx::zelvin {
 
-inline constexpr UINT WM_GETHANDLE = WM_USER + 5;
-inline constexpr UINT WM_SENDSTATUSHANDLE = WM_USER + 6;
-inline constexpr UINT WM_SENDPROGRESSHANDLE = WM_USER + 7;
-inline constexpr UINT WM_SCANBEGIN = WM_USER + 8;
-inline constexpr UINT WM_SCANEND = WM_USER + 9;
-inline constexpr UINT WM_SCANCANCEL = WM_USER + 10;
+using vx::WM_GETHANDLE;
+using vx::WM_SENDSTATUSHANDLE;
+using vx::WM_SENDPROGRESSHANDLE;
+using vx::WM_SCANBEGIN;
+using vx::WM_SCANEND;
+using vx::WM_SCANCANCEL;
 
-inline constexpr wchar_t kClientTitle[] = L"Varnix";                                    // text 1
+inline constexpr const wchar_t* kClientTitle = kMonitorClientTitle;                  // text 1
 inline constexpr wchar_t kProgressGreeting[] = L"Dieses Fenster wird als Progressfenster verwendet";  // 2
 inline constexpr wchar_t kStatusGreeting[] = L"Dieses Fenster wird als Statusfenster verwendet";     // 3
 inline constexpr wchar_t kOnlyWithVarnix[] =

@@ -16,6 +16,7 @@
 #include "varnix/cleanup/ui/seltypes.h"
 #include "varnix/log/bilanz.h"
 #include "varnix/log/ui/undownd.h"
+#include "varnix/monitor/ui/monitorwnd.h"
 #include "varnix/result/resultshow.h"
 #include "varnix/result/ui/resultwnd.h"
 #include "varnix/shell/fsquery.h"
@@ -100,11 +101,13 @@ int RunMainLoop(MainForm& main) {
 // The layers below reach the windows above them only through what is put in
 // place here: the result window that the scans open, the cleanup settings
 // window and the main-window switch of the cleanup functions, the application
-// selection window; and the application scan's Start-menu and desktop search.
+// selection window, the installation monitor's dialog; and the application
+// scan's Start-menu and desktop search.
 void InstallWindowHandlers() {
   SetResultWindowOpener(&OpenResultWindow);
   InstallCleanupWindows();
   g_appFunctionHooks.selectApplication = &SelectApplication;
+  g_appFunctionHooks.openInstallMonitor = &OpenMonitorDialog;
   g_linkSearch = &SearchLinksTo;
   g_systemCheck = &RunSystemCheck;
 }
@@ -170,6 +173,10 @@ int RunVarnix(const wchar_t* cmdLine, int showCmd) {
       OpenUndoWindowWithHelp(7);
     }
     if (out.uninstall && ::IsWindow(main.Handle())) StartAppFunction(kAppDelete, true);
+    if (out.monitor && ::IsWindow(main.Handle())) {
+      show();
+      StartMonitor(out.monitorLabel);
+    }
     if (::IsWindow(main.Handle())) {  // unless a function has ended the program
       if (out.hideMain)
         ::ShowWindow(main.Handle(), SW_HIDE);
