@@ -165,6 +165,9 @@ std::wstring ExpandLinkPath(std::wstring_view path);
 // given.
 using FontNameReader = std::wstring (*)(std::wstring_view fontFile, int nameId, int languageId);
 void SetFontNameReader(FontNameReader reader);
+// The reader installed (nullptr when none): the file information reads font
+// names through it too.
+FontNameReader InstalledFontNameReader();
 inline constexpr int kFontNameFamily = 1;
 inline constexpr int kFontNameFull = 4;
 inline constexpr int kFontLanguageGerman = 0x0407;

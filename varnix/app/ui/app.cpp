@@ -11,10 +11,16 @@
 #include "varnix/app/ui/mainwindow.h"
 #include "varnix/apps/appscan.h"
 #include "varnix/apps/linksearch.h"
+#include "varnix/apps/moveapp.h"
+#include "varnix/apps/ui/movedest.h"
 #include "varnix/apps/ui/selectapp.h"
 #include "varnix/cleanup/ui/seltypes.h"
+#include "varnix/info/fileinfo.h"
+#include "varnix/info/ui/fileinfo.h"
+#include "varnix/info/ui/filesize.h"
 #include "varnix/log/bilanz.h"
 #include "varnix/log/ui/undownd.h"
+#include "varnix/result/execute.h"
 #include "varnix/result/resultshow.h"
 #include "varnix/result/ui/resultwnd.h"
 #include "varnix/shell/fsquery.h"
@@ -104,6 +110,13 @@ void InstallWindowHandlers() {
   InstallCleanupWindows();
   g_appFunctionHooks.selectApplication = &SelectApplication;
   g_linkSearch = &SearchLinksTo;
+  SetMoveApplicationHandler(&MoveApplication);
+  SetMoveDestinationAsker(&AskMoveDestination);
+  SetDirectoryUsageOpener(&OpenDirectoryUsage);
+  SetDirectoryInfoOpener(&OpenDirectoryUsage);
+  SetUninstallStarter([] { StartAppFunction(kAppDelete, true); });
+  SetFileInfoOpener(&OpenFileInfo);
+  SetAssociationFinder(&ShellAssociatedProgram);
 }
 
 }  // namespace
@@ -145,6 +158,7 @@ int RunVarnix(const wchar_t* cmdLine, int showCmd) {
     }
 
     const StartupOutcome out = HandleCommandLine(cmdLine ? cmdLine : L"");
+    if (out.openUsage) OpenDirectoryUsage(out.usageArgument, nullptr);
     if (out.endProgram) {
       // Ending from a switch writes no settings.
       ::SetWindowLongPtrW(main.Handle(), GWLP_USERDATA, 0);
