@@ -258,4 +258,14 @@ LinkInfo ReadLink(std::wstring_view linkFile) {
   return info;
 }
 
+bool RewriteLinkFile(std::wstring_view linkFile, const LinkInfo& info) {
+  clShellLink link;
+  link.SaveOnTerminate = false;
+  if (linkFile.empty() || FAILED(link.LoadFromFile(linkFile, kLinkOpenMode))) return false;
+  link.SetPathName(info.target);
+  link.SetWorkingDirectory(info.workingDirectory);
+  link.SetIconLocation(info.iconLocation);
+  return SUCCEEDED(link.SaveToFile(L"", false));
+}
+
 }  // namespace vx

@@ -127,5 +127,9 @@ struct LinkInfo {
   std::wstring iconLocation;
 };
 LinkInfo ReadLink(std::wstring_view linkFile);
+// Loads the shortcut file, sets target, working directory and icon location
+// (its icon index stays) and saves it to the same file. False when loading or
+// saving failed; the file is then unchanged.
+bool RewriteLinkFile(std::wstring_view linkFile, const LinkInfo& info);
 
 }  // namespace vx

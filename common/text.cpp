@@ -35,6 +35,18 @@ size_t FindNoCase(std::wstring_view s, std::wstring_view what, size_t from) {
   return ls.find(lw, from);
 }
 
+std::wstring ReplaceNoCase(std::wstring_view s, std::wstring_view what, std::wstring_view with) {
+  if (what.empty()) return std::wstring(s);
+  const std::wstring ls = Lower(s), lw = Lower(what);
+  std::wstring out;
+  size_t from = 0;
+  for (size_t at = ls.find(lw); at != std::wstring::npos; at = ls.find(lw, from)) {
+    out.append(s.substr(from, at - from)).append(with);
+    from = at + what.size();
+  }
+  return out.append(s.substr(from));
+}
+
 std::wstring Trim(std::wstring_view s) {
   size_t b = s.find_first_not_of(L' ');
   if (b == std::wstring_view::npos) return {};

@@ -14,6 +14,10 @@ bool StartsWithNoCase(std::wstring_view s, std::wstring_view prefix);
 bool EndsWithNoCase(std::wstring_view s, std::wstring_view suffix);
 // 0-based index of the first case-insensitive occurrence, or npos.
 size_t FindNoCase(std::wstring_view s, std::wstring_view what, size_t from = 0);
+// Every case-insensitive occurrence of what replaced by with, in one pass from
+// left to right: text that a replacement inserted is not searched again, so
+// "C:\A" -> "C:\A2" ends. An empty what changes nothing.
+std::wstring ReplaceNoCase(std::wstring_view s, std::wstring_view what, std::wstring_view with);
 
 // Trims blanks (space only, as the system's texts are trimmed) on both sides.
 std::wstring Trim(std::wstring_view s);

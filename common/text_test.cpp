@@ -13,6 +13,21 @@ TEST(Text, CaseMappingCoversUmlauts) {
   EXPECT_EQ(FindNoCase(L"C:\\Programme\\X", L"programme"), 3u);
 }
 
+TEST(Text, ReplaceNoCaseIsOnePassFromLeftToRight) {
+  const struct {
+    const wchar_t *text, *what, *with, *want;
+  } cases[] = {
+      // The new path holds the old one: replaced once, not again and again.
+      {L"C:\\Apps\\Tool\\tool.exe", L"C:\\Apps\\Tool", L"C:\\Apps\\Tool2", L"C:\\Apps\\Tool2\\tool.exe"},
+      {L"call C:\\APPS\\TOOL\\RUN.EXE & c:\\apps\\tool\\x", L"C:\\Apps\\Tool", L"D:\\T",
+       L"call D:\\T\\RUN.EXE & D:\\T\\x"},
+      {L"nichts", L"C:\\Apps", L"D:", L"nichts"},
+      {L"aaa", L"aa", L"b", L"ba"},
+      {L"abc", L"", L"x", L"abc"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReplaceNoCase(c.text, c.what, c.with), c.want) << c.text;
+}
+
 TEST(Text, TrimAndLeadingInteger) {
   EXPECT_EQ(Trim(L"  a b  "), L"a b");
   EXPECT_EQ(Trim(L"   "), L"");

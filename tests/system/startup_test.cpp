@@ -96,6 +96,20 @@ TEST_F(VarnixStart, ResultFileOpensTheResultWindowAndClosingItEndsTheProgram) {
   EXPECT_EQ(p.Wait(), 0);
 }
 
+TEST_F(VarnixStart, UsageSwitchOpensTheDirectoryInfoAndClosingItEndsTheProgram) {
+  test::MakeDirs(dir / L"Daten");
+  test::WriteFileBytes(dir / L"Daten\\eins.txt", "x");
+  // As the Explorer verb "&Belegung..." starts it.
+  test::Program p(exe, L"/B \"" + (dir / L"Daten") + L"\"");
+  HWND window = test::WaitForWindow(p.Pid(), L"Varnix Verzeichnis-Info");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(test::WaitForWindow(p.Pid(), L"Varnix", L"VarnixMain", 200), nullptr)
+      << "the main window stays hidden";
+  ::PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(p.Wait(), 0);
+  EXPECT_FALSE(IniExists()) << "ending from a switch writes no settings";
+}
+
 TEST_F(VarnixStart, InvalidUninstallPathStillOpensTheMainWindow) {
   test::Program p(exe, L"/D " + (dir / L"gibt es nicht"));
   ExpectBox(p, L"Ungültiger Aufruf-Parameter!",

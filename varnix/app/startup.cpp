@@ -94,7 +94,11 @@ StartupOutcome HandleCommandLine(const std::wstring& cmdLine) {
       arg = arg.substr(1, arg.size() - 2);
     switch (letter) {
       case L'B':
-        NotAvailableYet(L"Verzeichnis-Info (Belegung)");
+        // The window stands in for the main window, which never shows:
+        // closing it ends the program.
+        out.usageArgument = arg;
+        out.openUsage = true;
+        out.hideMain = true;
         out.endProgram = true;
         return out;
       case L'D':

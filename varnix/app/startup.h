@@ -21,6 +21,8 @@ bool LoadExclusionList();
 struct StartupOutcome {
   bool endProgram = false;  // a switch ended the program: no settings are written
   bool hideMain = false;    // /B: the directory-usage window stands in for the main window
+  bool openUsage = false;   // /B: open that window for usageArgument, then end
+  std::wstring usageArgument;
   bool openUndo = false;    // /W: the undo window opens once the main window shows
   bool uninstall = false;   // /D with an existing TargetPath: the removal starts then
   bool monitor = false;     // /I: the monitoring starts once the main window shows,

@@ -30,6 +30,17 @@ TEST_F(CommandLineTest, ScriptSwitchesAppendTheExtensionOnce) {
   }
 }
 
+TEST_F(CommandLineTest, UsageSwitchHandsItsPathToTheWindowAndEnds) {
+  // As the Explorer verb passes it: quoted, with blanks.
+  for (const wchar_t* line : {L"/B\"C:\\Mit Blank\\Dir\"", L"/B C:\\Mit Blank\\Dir"}) {
+    const StartupOutcome o = HandleCommandLine(line);
+    EXPECT_TRUE(o.openUsage) << WideToUtf8(line);
+    EXPECT_TRUE(o.endProgram);
+    EXPECT_EQ(o.usageArgument, L"C:\\Mit Blank\\Dir") << WideToUtf8(line);
+  }
+  EXPECT_TRUE(box.ui.shown.empty()) << "nothing says the window is missing";
+}
+
 TEST_F(CommandLineTest, RemainderRunsAnExistingScriptOnly) {
   StartupOutcome o = HandleCommandLine(box.Path(L"nichtda"));
   EXPECT_FALSE(o.endProgram);

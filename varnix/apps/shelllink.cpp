@@ -12,14 +12,8 @@ void ReadLink(LinkRecord& record) {
 }
 
 bool RewriteLink(const LinkRecord& record) {
-  clShellLink link;
-  link.SaveOnTerminate = false;
-  if (record.linkFile.empty() || FAILED(link.LoadFromFile(record.linkFile, kLinkOpenMode)))
-    return false;
-  link.SetPathName(record.target);
-  link.SetWorkingDirectory(record.workingDirectory);
-  link.SetIconLocation(record.iconLocation);
-  return SUCCEEDED(link.SaveToFile(L"", false));
+  return RewriteLinkFile(record.linkFile,
+                         {record.target, record.workingDirectory, record.iconLocation});
 }
 
 bool CreateLink(std::wstring_view linkFile, std::wstring_view target,

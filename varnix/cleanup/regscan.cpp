@@ -99,7 +99,10 @@ struct clRegistry::Walk {
       DWORD type = 0;
       DWORD size = static_cast<DWORD>(data.size());
       LONG rc = ::RegEnumValueW(key, i, valueName.data(), &nameLen, nullptr, &type, data.data(), &size);
-      if (rc == ERROR_MORE_DATA && type == REG_SZ) {
+      // The name search also reads expandable strings: a program's path in
+      // one (an "App Paths" or service entry) is as much a reference to it.
+      const bool text = type == REG_SZ || (type == REG_EXPAND_SZ && (flags & kRegSearchNames));
+      if (rc == ERROR_MORE_DATA && text) {
         // A long string may still name the path: read it whole.
         data.resize(size + sizeof(wchar_t));
         nameLen = kMaxValueName + 1;
@@ -108,7 +111,7 @@ struct clRegistry::Walk {
       }
       if (rc == ERROR_MORE_DATA) continue;  // a long value of another type: nothing to test
       if (rc != ERROR_SUCCESS) break;
-      if (type != REG_SZ || size < sizeof(wchar_t)) continue;
+      if (!text || size < sizeof(wchar_t)) continue;
       const wchar_t* chars = reinterpret_cast<const wchar_t*>(data.data());
       size_t len = size / sizeof(wchar_t);
       for (size_t k = 0; k < len; ++k)

@@ -97,8 +97,9 @@ void RegClass_EntryFound(HKEY sectionKey, const std::wstring& entryName, const s
                          const std::wstring& valueName, const std::wstring& value, int index,
                          bool& brk);
 
-// Registry values of the three roots that mention the path (its long form and,
-// when it differs, its short form) or the word, as kind-8 result entries.
+// Registry values (plain and expandable strings) of the three roots that
+// mention the path (its long form and, when it differs, its short form) or the
+// word, as kind-8 result entries.
 // flag: 0 only values that contain ":\"; 16 every string value (plain words).
 // Without flag 16 the path counts only as a whole path (MentionsPath).
 // Leaves CancelRequested set when the user stopped.

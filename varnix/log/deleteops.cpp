@@ -29,6 +29,7 @@ namespace {
 
 // Files up to this size are copied rather than packed.
 constexpr std::int64_t kZipThreshold = 1000;
+bool g_zipEveryFile = false;
 constexpr int kZipLevel = 5;
 // Said in an ER record when the deletion was not done because its own record
 // could not have been written.
@@ -221,7 +222,8 @@ BackupOutcome BackUpFile(const std::wstring& path, std::int64_t size, std::int64
                          DWORD attributes, Backup& b) {
   const std::wstring name = StoredName(path);
   const TreeItem expected{name, false, size, attributes};
-  if (g_settings.ZIPBackup && size > kZipThreshold && !EndsWithNoCase(name, L".zip")) {
+  if (g_settings.ZIPBackup && (size > kZipThreshold || g_zipEveryFile) &&
+      !EndsWithNoCase(name, L".zip")) {
     const std::wstring archive = ZipBackupName(name);
     if (!archive.empty()) {
       if (!CanWriteLog(L"FD", FileRecord(path, size, occupied, Planned(L"Z", archive))))
@@ -527,6 +529,8 @@ int ShellMove(std::wstring_view from, std::wstring_view to, unsigned flags) {
   AddBilanz(src, -length, -occupied, true);
   return 0;
 }
+
+void SetZipEveryFile(bool on) { g_zipEveryFile = on; }
 
 int CopyDirTree(std::wstring_view source, std::wstring_view target) {
   return ShellOp(FO_COPY, WithoutTrailingBackslashes(source) + L"\\*.*", target, FOF_NOCONFIRMMKDIR,

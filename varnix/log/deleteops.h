@@ -77,6 +77,9 @@ namespace vx {
 // content, time and the read-only, hidden and system attributes; the file's own
 // attributes are cleared only to delete it.
 bool DelFile(std::wstring_view path, std::wstring_view label, bool isBackup = false);
+// While on, ZIPBackup packs every file whatever its size (archiving an
+// application keeps everything as zip archives, shortcuts included).
+void SetZipEveryFile(bool on);
 
 // Every path is checked and made canonical first (pathguard.h); refused text
 // and protected places are told to the user ("Löschen verweigert") and written

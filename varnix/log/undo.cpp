@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/profile.h"
+#include "common/shelllink.h"
 #include "common/text.h"
 #include "common/filebytes.h"
 #include "common/unique.h"
@@ -14,6 +15,7 @@
 #include "varnix/log/backupstore.h"
 #include "varnix/log/bilanz.h"
 #include "varnix/log/deleteops.h"
+#include "varnix/log/moverecords.h"
 #include "varnix/log/pathguard.h"
 #include "varnix/log/regsave.h"
 #include "varnix/log/zipfiles.h"
@@ -620,6 +622,104 @@ Outcome RestoreRegKeyRecord(const LogRecord& r) {
   return Restored();
 }
 
+// ---- undoing a move ---------------------------------------------------------------------
+
+// MV: the directory goes back from its new place to the old one, as it came:
+// copied, checked (files and bytes), and only then removed at the new place.
+Outcome RestoreMovedDirectory(const LogRecord& r) {
+  const GuardedPath oldPlace = TargetOfRecord(Field(r, 1));
+  if (!oldPlace.Ok()) return Failed(oldPlace.refusal);
+  const GuardedPath newPlace = TargetOfRecord(Field(r, 2));
+  if (!newPlace.Ok()) return Failed(newPlace.refusal);
+  for (const std::wstring* p : {&oldPlace.path, &newPlace.path})
+    if (IsProtectedPlace(*p)) return Failed(ProtectedPlaceText(*p) + kRecordKept);
+  if (!IsDir(newPlace.path))
+    return Failed(L"Das Verzeichnis " + newPlace.path + L" ist nicht mehr vorhanden!");
+  if (Attributes(oldPlace.path) != INVALID_FILE_ATTRIBUTES)
+    return Failed(ErrorText(ERROR_ALREADY_EXISTS) + L" (" + oldPlace.path + L")");
+  const std::wstring error = CopyTreeChecked(newPlace.path, oldPlace.path);
+  if (!error.empty()) return Failed(error);
+  if (!RemoveTreeUnasked(newPlace.path))
+    return {Status::kRestored, {}, {std::wstring(L"ER=") + kRestoreAction + kLogFieldSeparator +
+                                    LoggableText(L"Das Verzeichnis " + newPlace.path +
+                                                 L" konnte nicht entfernt werden; es ist doppelt "
+                                                 L"vorhanden.")}};
+  return Restored();
+}
+
+bool AskReplaceReference(const std::wstring& what) {
+  return AskReplace(what +
+                    L"\r\nwurde nach dem Verschieben verändert.\r\n\r\nSoll der frühere Inhalt "
+                    L"trotzdem zurückgeschrieben werden?");
+}
+
+// MR: one rewritten reference gets its old content back. What is there now is
+// replaced without asking only when it is still what the move wrote.
+Outcome RestoreReference(const LogRecord& r) {
+  const std::wstring& kind = Field(r, 1);
+  if (kind == kReferenceRegistry) {
+    const HKEY root = RegRootHandle(Field(r, 2));
+    const std::wstring& subkey = Field(r, 3);
+    const std::wstring& name = Field(r, 4);
+    const auto oldData = DecodeTypedRegData(Field(r, 5));
+    const auto newData = DecodeTypedRegData(Field(r, 6));
+    if (!root || subkey.empty() || !oldData) return Failed(L"Unvollständiger Protokolleintrag");
+    const RegValueData old{oldData->type, {oldData->bytes.begin(), oldData->bytes.end()}};
+    const auto current = ReadRegValueData(root, subkey, name);
+    if (current && *current != old && newData &&
+        *current != RegValueData{newData->type, {newData->bytes.begin(), newData->bytes.end()}} &&
+        !AskReplaceReference(L"Der Registry-Eintrag " + Quoted(name) + L" in " + Quoted(subkey)))
+      return Kept();
+    if (!WriteRegValueData(root, subkey, name, old)) return Failed(ErrorText(ERROR_CANTWRITE));
+    return Restored();
+  }
+  const GuardedPath checked = TargetOfRecord(Field(r, 2));
+  if (!checked.Ok()) return Failed(checked.refusal);
+  const std::wstring& file = checked.path;
+  if (!IsFile(file)) return Failed(L"Die Datei " + file + L" ist nicht vorhanden!");
+  if (kind == kReferenceLink) {
+    const LinkInfo now = ReadLink(file);
+    const bool asWritten = EqualsNoCase(now.target, Field(r, 6)) &&
+                           EqualsNoCase(now.workingDirectory, Field(r, 7)) &&
+                           EqualsNoCase(now.iconLocation, Field(r, 8));
+    if (!asWritten && !AskReplaceReference(L"Die Verknüpfung " + file)) return Kept();
+    if (!RewriteLinkFile(file, {Field(r, 3), Field(r, 4), Field(r, 5)}))
+      return Failed(ErrorText(ERROR_WRITE_FAULT) + L" (" + file + L")");
+    return Restored();
+  }
+  if (kind == kReferenceLine) {
+    if (Field(r, 3).empty() || Field(r, 4).empty()) return Failed(L"Unvollständiger Protokolleintrag");
+    if (!ReplaceTextInFile(file, Field(r, 4), Field(r, 3)))
+      return Failed(L"Die Zeile " + Quoted(Field(r, 4)) + L" ist in " + file +
+                    L" nicht mehr vorhanden!");
+    return Restored();
+  }
+  if (kind == kReferenceIni) {
+    const std::wstring& section = Field(r, 3);
+    const std::wstring& key = Field(r, 4);
+    if (section.empty() || key.empty()) return Failed(L"Unvollständiger Protokolleintrag");
+    const auto current = RawIniValue(file, section, key);
+    if (current && !EqualsNoCase(*current, Field(r, 6)) && !EqualsNoCase(*current, Field(r, 5)) &&
+        !AskReplaceReference(L"Der INI-Eintrag " + Quoted(key) + L" in [" + section + L"] von " +
+                             file))
+      return Kept();
+    if (!WriteIniString(file, section, key, Field(r, 5))) return Failed(ErrorText(::GetLastError()));
+    FlushIni(file);
+    return Restored();
+  }
+  return Nothing();
+}
+
+// Within one restore the references of a move go back before its directory:
+// the files it names inside the directory were rewritten at the new place.
+std::vector<size_t> DirectoriesLast(std::vector<size_t> order,
+                                    const std::vector<std::wstring>& lines) {
+  std::stable_partition(order.begin(), order.end(), [&](size_t i) {
+    return i >= lines.size() || CodeOf(lines[i]) != kMovedDirectoryCode;
+  });
+  return order;
+}
+
 Outcome RestoreRecord(const LogRecord& r) {
   if (r.code == L"FD") return RestoreFile(r);
   if (r.code == L"PD") return RestoreDir(r);
@@ -628,6 +728,8 @@ Outcome RestoreRecord(const LogRecord& r) {
   if (r.code == L"IS") return RestoreIniSection(r);
   if (r.code == L"RV") return RestoreRegValue(r);
   if (r.code == L"RK") return RestoreRegKeyRecord(r);
+  if (r.code == kMovedDirectoryCode) return RestoreMovedDirectory(r);
+  if (r.code == kReferenceCode) return RestoreReference(r);
   return Nothing();
 }
 
@@ -643,6 +745,7 @@ std::vector<size_t> LinesOf(const UndoSelection& selection) {
 
 wchar_t ImageOf(const LogRecord& r) {
   if (r.code == L"FD" || r.code == L"PD") return L'D';
+  if (r.code == kMovedDirectoryCode) return L'M';
   if (r.code == L"AC") {
     const std::wstring action = Trim(Field(r, 1));
     if (action == kRestoreAction) return L'U';
@@ -788,6 +891,8 @@ bool IsRestorable(const LogRecord& r) {
   if (r.code == L"PD")
     return !Field(r, 5).empty() && Attributes(Field(r, 5)) != INVALID_FILE_ATTRIBUTES;
   if (r.code == L"IE" || r.code == L"IS" || r.code == L"RV") return true;
+  if (r.code == kMovedDirectoryCode) return IsDir(Field(r, 2));
+  if (r.code == kReferenceCode) return true;
   // An RK record names its RegSave.INI block; an empty name means no backup
   // was made. Records of two fields mean the block of the key's location.
   if (r.code == L"RK") return r.fields.size() < 3 || !r.fields[2].empty();
@@ -849,6 +954,25 @@ ItemTexts ItemText(std::wstring_view line, int functionState) {
       t.item = L"Eintrag " + Quoted(f3) + L"gelöscht aus " + f1 + L", Zeile " + f2;
       t.detail = t.item;
     }
+  } else if (r.code == kMovedDirectoryCode) {
+    t.item = L"Verzeichnis verschoben: " + f1 + L" nach " + f2;
+    t.detail = t.item + L"\r\n" + number(f3) + L" Dateien, Länge: " + number(Field(r, 4)) +
+               L" Bytes";
+  } else if (r.code == kReferenceCode) {
+    if (f1 == kReferenceRegistry) {
+      t.item = L"Registry-Eintrag " + Quoted(Field(r, 4)) + L" in " + Quoted(f3) + L" (" +
+               RootName(f2) + L") korrigiert";
+    } else if (f1 == kReferenceIni) {
+      t.item = L"INI-Eintrag " + Quoted(Field(r, 4)) + L" in [" + f3 + L"] von " + f2 + L" korrigiert";
+      t.detail = t.item + L"\r\nInhalt war: " + Field(r, 5);
+    } else if (f1 == kReferenceLine) {
+      t.item = L"Zeile in " + f2 + L" korrigiert";
+      t.detail = t.item + L"\r\nInhalt war: " + f3;
+    } else {
+      t.item = L"Verknüpfung " + f2 + L" korrigiert";
+      t.detail = t.item + L"\r\nZiel war: " + f3;
+    }
+    if (t.detail.empty()) t.detail = t.item;
   } else {
     t.item = std::wstring(line);
     t.detail = t.item;
@@ -994,7 +1118,7 @@ bool Restore(std::vector<std::wstring>& lines, const UndoSelection& selection) {
   lines.push_back(L"SN=" + EncodableLineText(SessionText()));
   lines.push_back(std::wstring(L"AC=") + kRestoreAction + separator + LoggableText(selection.text));
 
-  const std::vector<size_t> order = LinesOf(selection);
+  const std::vector<size_t> order = DirectoriesLast(LinesOf(selection), lines);
   size_t notRestored = 0;
   for (size_t k = 0; k < order.size(); ++k) {
     const size_t index = order[k];

@@ -234,7 +234,8 @@ class ProgressScope {
 };
 
 // While an application is archived the backup store is the archive directory
-// and everything is zipped; the three settings go back however the run ends.
+// and everything is zipped, small files too; the settings go back however the
+// run ends.
 class ArchiveSettingsScope {
  public:
   ArchiveSettingsScope()
@@ -244,8 +245,10 @@ class ArchiveSettingsScope {
     g_settings.BackupPath = g_settings.ArchivPath;
     g_settings.ZIPBackup = 1;
     g_settings.DoBackUp = 1;
+    SetZipEveryFile(true);
   }
   ~ArchiveSettingsScope() {
+    SetZipEveryFile(false);
     g_settings.BackupPath = backupPath_;
     g_settings.ZIPBackup = zip_;
     g_settings.DoBackUp = doBackUp_;

@@ -77,7 +77,8 @@ enum class ExecuteOutcome {
 //      4 "Duplikate löschen", 5 "Windows aufräumen", 12 "Schriftarten löschen":
 //        the record, then ExecuteResult;
 //      2 "AC=Archivieren|TargetPath": backup directory = ArchivPath, ZIPBackup
-//        and DoBackUp on, progress window "Anwendung wird archiviert...",
+//        and DoBackUp on, every file zipped whatever its size (SetZipEveryFile),
+//        progress window "Anwendung wird archiviert...",
 //        ExecuteResult; all three settings go back afterwards, whatever happens;
 //      1 the move handler (SetMoveApplicationHandler);
 //      any other function: nothing;

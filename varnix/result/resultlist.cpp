@@ -576,6 +576,7 @@ std::wstring ExpandLinkPath(std::wstring_view path) {
 }
 
 void SetFontNameReader(FontNameReader reader) { g_fontNameReader = reader; }
+FontNameReader InstalledFontNameReader() { return g_fontNameReader; }
 
 void SetMarksChangedHandler(std::function<void()> handler) { g_marksChanged = std::move(handler); }
 

@@ -169,6 +169,9 @@ std::wstring ExpandLinkPath(std::wstring_view path);
 // Content they were given.
 using FontNameReader = std::wstring (*)(std::wstring_view fontFile, int nameId, int languageId);
 void SetFontNameReader(FontNameReader reader);
+// The reader installed (nullptr when none): the file information reads font
+// names through it too.
+FontNameReader InstalledFontNameReader();
 
 // Called after MarkEntries changed marks, so that an open result window shows
 // them; the window sets it while it is open. Empty = nothing to refresh.

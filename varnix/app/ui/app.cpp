@@ -11,12 +11,18 @@
 #include "varnix/app/ui/mainwindow.h"
 #include "varnix/apps/appscan.h"
 #include "varnix/apps/linksearch.h"
+#include "varnix/apps/moveapp.h"
+#include "varnix/apps/ui/movedest.h"
 #include "varnix/apps/ui/selectapp.h"
 #include "varnix/cleanup/filescan.h"
 #include "varnix/cleanup/ui/seltypes.h"
+#include "varnix/info/fileinfo.h"
+#include "varnix/info/ui/fileinfo.h"
+#include "varnix/info/ui/filesize.h"
 #include "varnix/log/bilanz.h"
 #include "varnix/log/ui/undownd.h"
 #include "varnix/monitor/ui/monitorwnd.h"
+#include "varnix/result/execute.h"
 #include "varnix/result/resultshow.h"
 #include "varnix/result/ui/resultwnd.h"
 #include "varnix/shell/fsquery.h"
@@ -110,6 +116,13 @@ void InstallWindowHandlers() {
   g_appFunctionHooks.openInstallMonitor = &OpenMonitorDialog;
   g_linkSearch = &SearchLinksTo;
   g_systemCheck = &RunSystemCheck;
+  SetMoveApplicationHandler(&MoveApplication);
+  SetMoveDestinationAsker(&AskMoveDestination);
+  SetDirectoryUsageOpener(&OpenDirectoryUsage);
+  SetDirectoryInfoOpener(&OpenDirectoryUsage);
+  SetUninstallStarter([] { StartAppFunction(kAppDelete, true); });
+  SetFileInfoOpener(&OpenFileInfo);
+  SetAssociationFinder(&ShellAssociatedProgram);
 }
 
 }  // namespace
@@ -151,6 +164,7 @@ int RunVarnix(const wchar_t* cmdLine, int showCmd) {
     }
 
     const StartupOutcome out = HandleCommandLine(cmdLine ? cmdLine : L"");
+    if (out.openUsage) OpenDirectoryUsage(out.usageArgument, nullptr);
     if (out.endProgram) {
       // Ending from a switch writes no settings.
       ::SetWindowLongPtrW(main.Handle(), GWLP_USERDATA, 0);

@@ -16,3 +16,10 @@
 #define IDC_SA_DELRESULT 5008   // "Eintrag &löschen..."
 #define IDC_SA_BROWSE 5009      // "&Durchsuchen..."
 #define IDC_SA_FOLDER 5010      // "&Verzeichnis..."
+
+// "Anwendung verschieben" (F_MoveDest). "&Verschieben" is IDOK (Enter),
+// "&Abbrechen" IDCANCEL (Escape).
+#define IDD_MOVEDEST 501
+#define IDC_MD_SOURCE 5020  // the directory to move, shortened
+#define IDC_MD_DEST 5021    // "&Zielverzeichnis:"
+#define IDC_MD_BROWSE 5022  // "&Durchsuchen..."

@@ -884,7 +884,10 @@ void ResultWindow::OnInfo() {
 void ResultWindow::OnDirInfo() {
   const int i = SelectedEntry();
   if (i < 0) return;
-  NotAvailableYet(L"Verzeichnis-Info (Belegung)");
+  const ResultEntry& e = g_result[static_cast<size_t>(i)];
+  // A directory entry is its own directory; any other entry names a file in
+  // its Path.
+  ShowDirectoryUsage(e.Kind == kKindDirectory ? e.Path : ExpandedFullPath(e), hwnd_);
 }
 
 void ResultWindow::OnView() {

@@ -19,6 +19,7 @@ namespace {
 
 HWND g_mainWindow = nullptr;
 FileInfoOpener g_fileInfoOpener = nullptr;
+DirectoryUsageOpener g_directoryUsageOpener = nullptr;
 
 int TwipsToPixelsX(int twips) {
   int tpp = TwipsPerPixelX();
@@ -467,6 +468,8 @@ std::wstring ThousandsSeparator() { return LocaleThousandsSeparator(); }
 // position still sees the old order. When the data does not tell the rows apart,
 // each row carries its old position as data during the sort and gets its own data
 // back afterwards (two LVM_SETITEM per row: slower on long lists).
+void ResetListViewSort(HWND listView) { ::RemovePropW(listView, kSortProp); }
+
 void SortListViewByColumn(HWND listView, int column) {
   ListView lv(listView);
   if (column < 0 || (::GetWindowLongPtrW(listView, GWL_STYLE) & LVS_OWNERDATA)) return;
@@ -572,6 +575,10 @@ void DrawFileIcon(const std::wstring& path, HWND picture) {
     if (icon) ::DestroyIcon(icon);
     return;
   }
+  SetPictureIcon(picture, icon);
+}
+
+void SetPictureIcon(HWND picture, HICON icon) {
   LONG_PTR style = ::GetWindowLongPtrW(picture, GWL_STYLE);
   if ((style & SS_TYPEMASK) != SS_ICON) {
     ::SetWindowLongPtrW(picture, GWL_STYLE, (style & ~static_cast<LONG_PTR>(SS_TYPEMASK)) | SS_ICON);
@@ -586,6 +593,16 @@ void DrawFileIcon(const std::wstring& path, HWND picture) {
 }
 
 void SetFileInfoOpener(FileInfoOpener opener) { g_fileInfoOpener = opener; }
+
+void SetDirectoryUsageOpener(DirectoryUsageOpener opener) { g_directoryUsageOpener = opener; }
+
+void ShowDirectoryUsage(const std::wstring& argument, HWND owner) {
+  if (!g_directoryUsageOpener) {
+    NotAvailableYet(L"Verzeichnis-Info (Belegung)");
+    return;
+  }
+  g_directoryUsageOpener(argument, owner);
+}
 
 void ShowFileInfo(const std::wstring& path) {
   if (path.empty()) {

@@ -92,6 +92,8 @@ std::wstring ListViewRowText(HWND listView, int row);
 // Sorts by the texts of the column; asking again for the column that was sorted
 // last reverses the order. Remembered per list view.
 void SortListViewByColumn(HWND listView, int column);
+// Forgets the remembered column: the next sort is by its column, ascending.
+void ResetListViewSort(HWND listView);
 // The order the sort uses, < 0, 0 or > 0. Blank cells first, then numbers
 // (digits with the locale's thousands separator in groups of three, as
 // FormatNumber writes them, optionally signed and padded with blanks) by value,
@@ -115,6 +117,9 @@ void SetFlatToolbar(HWND toolbar, bool flat);
 // SS_ICON keeps it across repaints); an empty path or a file without an icon
 // clears the picture.
 void DrawFileIcon(const std::wstring& path, HWND picture);
+// Puts the icon into a static picture control, which then owns it (freed with
+// the control or the next icon); nullptr clears the picture.
+void SetPictureIcon(HWND picture, HICON icon);
 
 // Tooltips for a dialog's controls (by control id), shown always; the tooltip
 // window belongs to the dialog and goes with it. nullptr when it could not be made.
@@ -130,6 +135,14 @@ HWND AddControlTips(HWND dialog, std::span<const ControlTip> tips);
 using FileInfoOpener = void (*)(const std::wstring& path, HWND owner);
 void SetFileInfoOpener(FileInfoOpener opener);
 void ShowFileInfo(const std::wstring& path);
+
+// Opens the directory-usage window modally for the start argument (a path,
+// optionally with options, see varnix/info/dirusage.h), owned by owner. The
+// window lives in the information tools, which install their opener at
+// start-up; until then its place says that it is not there yet.
+using DirectoryUsageOpener = void (*)(const std::wstring& argument, HWND owner);
+void SetDirectoryUsageOpener(DirectoryUsageOpener opener);
+void ShowDirectoryUsage(const std::wstring& argument, HWND owner);
 
 template <class Layout>
 bool HandleSizing(UINT msg, LPARAM lp, int minWidthTwips, int minHeightTwips, Layout&& layout) {
