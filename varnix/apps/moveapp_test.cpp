@@ -74,6 +74,9 @@ class MoveAppTest : public ::testing::Test {
     EXPECT_TRUE(::CopyFileW((test::ThisExeDir() + L"\\movedemo.exe").c_str(),
                             (app + L"\\demo.exe").c_str(), FALSE));
     test::WriteFileBytes(app + L"\\Daten\\liste.txt", "eins\r\nzwei\r\n");
+    // A file in a subdirectory that names the directory moves with it and is
+    // rewritten at its new place.
+    test::WriteFileBytes(app + L"\\Daten\\start.bat", "cd " + WideToUtf8(app) + "\r\n");
     test::WriteFileBytes(app + L"\\hilfe.txt", std::string(5000, 'h'));
     ::SetFileAttributesW((app + L"\\hilfe.txt").c_str(), FILE_ATTRIBUTE_READONLY);
     // An INI file inside the directory and a BAT file outside that names the
@@ -173,8 +176,11 @@ TEST_F(MoveAppTest, MovedProgramStartsFromItsNewPlaceAndTheUndoPutsEverythingBac
   // The tree is at its new place, byte for byte, and gone from the old one.
   EXPECT_FALSE(DirExists(app));
   test::TreeSnap movedTree = test::SnapshotTree(dest), wantMoved = appBefore;
-  movedTree.items.erase(L"demo.ini");  // rewritten in its new place, checked below
-  wantMoved.items.erase(L"demo.ini");
+  // Rewritten in their new place, checked below.
+  for (const wchar_t* rewritten : {L"demo.ini", L"Daten\\start.bat"}) {
+    movedTree.items.erase(rewritten);
+    wantMoved.items.erase(rewritten);
+  }
   EXPECT_TRUE(SameTree(wantMoved, movedTree));
   // Every reference names the new place; the registry values keep their types.
   const LinkInfo moved = ReadLink(link);
@@ -183,6 +189,7 @@ TEST_F(MoveAppTest, MovedProgramStartsFromItsNewPlaceAndTheUndoPutsEverythingBac
   EXPECT_TRUE(StartsWithNoCase(moved.iconLocation, dest + L"\\demo.exe")) << moved.iconLocation;
   EXPECT_EQ(ReadIniString(dest + L"\\demo.ini", L"Pfade", L"Basis", L""), dest);
   EXPECT_EQ(test::ReadFileBytes(bat), "@echo off\r\ncall " + WideToUtf8(dest) + "\\DEMO.EXE\r\n");
+  EXPECT_EQ(test::ReadFileBytes(dest + L"\\Daten\\start.bat"), "cd " + WideToUtf8(dest) + "\r\n");
   const RegState reg = Registry();
   ASSERT_TRUE(reg.value && reg.defaultValue);
   EXPECT_EQ(reg.value->type, static_cast<DWORD>(REG_EXPAND_SZ));
@@ -203,16 +210,19 @@ TEST_F(MoveAppTest, MovedProgramStartsFromItsNewPlaceAndTheUndoPutsEverythingBac
   for (size_t i = 0; i < tree.size(); ++i)
     if (tree[i].group && StartsWithNoCase(tree[i].text, L"Umzug")) session = i;
   ASSERT_NE(session, kNoLine);
-  EXPECT_EQ(SelectionOf(tree, session).leaves.size(), 6u);  // directory and five references
+  EXPECT_EQ(SelectionOf(tree, session).leaves.size(), 7u);  // directory and six references
   sb.ui.AnswerConfirm(true);
   ASSERT_TRUE(Restore(log.lines, SelectionOf(tree, session)));
   EXPECT_EQ(sb.ui.shown.back().text, L"Die markierten Aktionen wurden wiederhergestellt!");
   ASSERT_TRUE(RewriteLog(log));
 
   EXPECT_FALSE(DirExists(dest));
-  // The INI file was rewritten twice: its bytes are as before, its time not.
+  // The rewritten files were written twice: their bytes are as before, their
+  // times not.
   test::TreeSnap backTree = test::SnapshotTree(app);
   backTree.items.erase(L"demo.ini");
+  backTree.items.erase(L"Daten\\start.bat");
+  EXPECT_EQ(test::ReadFileBytes(app + L"\\Daten\\start.bat"), "cd " + WideToUtf8(app) + "\r\n");
   EXPECT_TRUE(SameTree(wantMoved, backTree));
   EXPECT_EQ(test::ReadFileBytes(bat), batBefore);
   EXPECT_EQ(test::ReadFileBytes(ini), iniBefore);
