@@ -13,6 +13,7 @@
 #include "common/text.h"
 #include "common/ui/controls.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/uidriver.h"
 #include "varnix/apps/shelllink.h"
 #include "varnix/apps/ui/resource.h"
 #include "varnix/log/actionlog.h"
@@ -30,29 +31,18 @@ std::string U8(const std::wstring& s) { return WideToUtf8(s); }
 
 HWND Tree(HWND dlg) { return ::GetDlgItem(dlg, IDC_SA_TREE); }
 
-std::wstring ItemText(HWND tree, HTREEITEM item) {
-  wchar_t buf[520] = {};
-  TVITEMW tvi{};
-  tvi.mask = TVIF_TEXT;
-  tvi.hItem = item;
-  tvi.pszText = buf;
-  tvi.cchTextMax = 520;
-  ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tvi));
-  return buf;
-}
-
 std::vector<std::wstring> Children(HWND tree, HTREEITEM parent) {
   std::vector<std::wstring> out;
   for (HTREEITEM c = parent ? TreeView_GetChild(tree, parent) : TreeView_GetRoot(tree); c;
        c = TreeView_GetNextSibling(tree, c))
-    out.push_back(ItemText(tree, c));
+    out.push_back(test::TreeViewText(tree, c));
   return out;
 }
 
 HTREEITEM Find(HWND tree, HTREEITEM parent, const std::wstring& text) {
   for (HTREEITEM c = parent ? TreeView_GetChild(tree, parent) : TreeView_GetRoot(tree); c;
        c = TreeView_GetNextSibling(tree, c))
-    if (ItemText(tree, c) == text) return c;
+    if (test::TreeViewText(tree, c) == text) return c;
   return nullptr;
 }
 

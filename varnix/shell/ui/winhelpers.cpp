@@ -152,11 +152,15 @@ int CompareCells(std::wstring_view a, std::wstring_view b, std::wstring_view sep
   return r == 0 ? 0 : r - CSTR_EQUAL;
 }
 
-std::wstring LocaleThousandsSeparator() {
+}  // namespace
+
+std::wstring ThousandsSeparator() {
   wchar_t buf[8] = {};
   int n = ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, buf, 8);
   return n > 1 ? std::wstring(buf, n - 1) : std::wstring();
 }
+
+namespace {
 
 // LVM_SORTITEMS hands the compare function the items' data (lParam). The order
 // is worked out beforehand as a rank per row; the compare function only looks
@@ -452,14 +456,13 @@ std::wstring ListViewRowText(HWND listView, int row) {
 }
 
 int CompareListCells(std::wstring_view a, std::wstring_view b) {
-  return CompareCells(a, b, LocaleThousandsSeparator());
+  return CompareCells(a, b, ThousandsSeparator());
 }
 
 int CompareListCells(std::wstring_view a, std::wstring_view b, std::wstring_view separator) {
   return CompareCells(a, b, separator);
 }
 
-std::wstring ThousandsSeparator() { return LocaleThousandsSeparator(); }
 
 // The property holds (column + 1) * 2 + descending of the last sort.
 //
@@ -485,7 +488,7 @@ void SortListViewByColumn(HWND listView, int column) {
     keys[i] = lv.CellText(i, column);
     data[i] = lv.Data(i);
   }
-  const std::wstring sep = LocaleThousandsSeparator();
+  const std::wstring sep = ThousandsSeparator();
   std::vector<int> order(n);
   for (int i = 0; i < n; ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
