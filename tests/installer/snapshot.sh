@@ -68,12 +68,9 @@ vx_snapshot_diff() { { diff "$1" "$2" || true; } | sed -n 's/^< /- /p; s/^> /+ /
 
 # vx_fresh_test_prefix PREFIX: a new prefix for one installer test, with
 # Varnix (and Zelvin) installed as C:\Programme\Varnix and settings that open
-# the applications tab and skip the settings window before a scan. Shortcuts
-# written into the Start menu would start winemenubuilder, which writes
-# .desktop files outside the prefix: it is switched off.
+# the applications tab and skip the settings window before a scan.
 vx_fresh_test_prefix() {
   local prefix="$1"
-  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   vx_wineserver_down "$prefix"
   rm -rf "$prefix" "$prefix.lock" "$prefix.drive.lock"
   vx_prefix "$prefix" headless

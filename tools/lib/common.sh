@@ -39,10 +39,14 @@ vx_native_tests() {
   (cd "$out" && ctest --output-on-failure)
 }
 
+# Every shortcut saved through the platform's link object makes Wine start
+# winemenubuilder, which writes .desktop files outside the prefix and holds the
+# new link file open for a moment (a delete right after fails now and then):
+# it is switched off in all of our prefixes.
 vx_wine_env() {
   export WINEPREFIX="$1"
   export WINEDEBUG="${WINEDEBUG:--all}"
-  export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+  export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
   export LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8
   export WINEARCH=win64
 }
