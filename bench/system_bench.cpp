@@ -32,6 +32,7 @@
 #include "common/text.h"
 #include "common/textlines.h"
 #include "varnix/app/startup.h"
+#include "varnix/apps/linksearch.h"
 #include "varnix/apps/shelllink.h"
 #include "varnix/cleanup/filescan.h"
 #include "varnix/cleanup/fonts.h"
@@ -269,6 +270,14 @@ int wmain(int argc, wchar_t** argv) {
   const double linkPhase = Seconds([] { vx::CheckShortcuts(); });
   std::wprintf(L"shortcuts:   phase %7.3f s (%zu entries), walk + %zu link reads %7.3f s, ratio %.2f\n",
                linkPhase, vx::g_result.size(), links, linkReads, linkPhase / linkReads);
+  // What the phase adds to the link reads: its own walk (reading each link's
+  // three fields, testing each reference) against the completion of the findings.
+  size_t found = 0;
+  const double linkWalk = Seconds([&] {
+    found = vx::ScanLinkFolders(vx::LinkScanMode::InvalidReferences, {}).size();
+  });
+  std::wprintf(L"             of which the walk %7.3f s (%zu findings), the rest %7.3f s\n",
+               linkWalk, found, linkPhase - linkWalk);
 
   size_t paths = 0;
   const double iniReads = Seconds([&] { paths = ReadIniFiles(); });

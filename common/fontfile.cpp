@@ -12,4 +12,11 @@ std::wstring ReadFontName(std::wstring_view fontFile, int nameId, int languageId
   return bytes ? FontNameFromBytes(*bytes, nameId, languageId) : std::wstring();
 }
 
+FontFullAndFamily ReadFontFullAndFamily(std::wstring_view fontFile, int languageId) {
+  const auto bytes = ReadBytes(std::wstring(fontFile), kFontReadLimit);
+  if (!bytes) return {};
+  return {FontNameFromBytes(*bytes, kFontNameFull, languageId),
+          FontNameFromBytes(*bytes, kFontNameFamily, languageId)};
+}
+
 }  // namespace vx

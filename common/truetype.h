@@ -31,5 +31,11 @@ std::wstring FontNameFromBytes(std::string_view bytes, int nameId, int languageI
 
 // Reads the file and answers as FontNameFromBytes.
 std::wstring ReadFontName(std::wstring_view fontFile, int nameId, int languageId);
+// Full name and family name from one read of the file.
+struct FontFullAndFamily {
+  std::wstring full;
+  std::wstring family;
+};
+FontFullAndFamily ReadFontFullAndFamily(std::wstring_view fontFile, int languageId);
 
 }  // namespace vx

@@ -24,8 +24,7 @@ std::wstring Unquoted(std::wstring_view text) {
 
 bool OnFixedDriveOrNoDrive(const std::wstring& reference) {
   if (reference.size() < 3 || reference.compare(1, 2, L":\\") != 0) return true;
-  const wchar_t root[] = {reference[0], L':', L'\\', 0};
-  return ::GetDriveTypeW(root) == DRIVE_FIXED;
+  return IsFixedDrivePath(reference);
 }
 
 class LinkFolderScan {

@@ -312,6 +312,12 @@ void FillEmptyDescr(ResultEntry& e, std::wstring_view path) {
 
 void ReadFontNames(ResultEntry& e, const std::wstring& file) {
   if (!g_fontNameReader) return;
+  if (g_fontNameReader == &ReadFontName) {  // the file is read once for both names
+    FontFullAndFamily names = ReadFontFullAndFamily(file, kFontLanguageGerman);
+    e.Extra = std::move(names.full);
+    e.Content = std::move(names.family);
+    return;
+  }
   e.Extra = g_fontNameReader(file, kFontNameFull, kFontLanguageGerman);
   e.Content = g_fontNameReader(file, kFontNameFamily, kFontLanguageGerman);
 }

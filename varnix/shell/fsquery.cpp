@@ -78,6 +78,18 @@ std::wstring ExpandEnvironment(std::wstring_view text) {
 bool FileExists(std::wstring_view path) {
   const std::wstring p = ExpandEnvironment(path);
   if (p.empty()) return false;
+  // A plain name is one attribute query. A listing of it would cost a scan of
+  // its whole directory on some file systems (Wine matches names that way),
+  // which a scan testing thousands of references cannot afford. The listing
+  // stays for wildcards and for files the query may not reach (a paging file
+  // in use answers it with a sharing violation).
+  if (!HasWildcard(p)) {
+    if (p.back() == L'\\') return false;
+    const DWORD a = ::GetFileAttributesW(p.c_str());
+    if (a != INVALID_FILE_ATTRIBUTES) return (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return false;
+  }
   WIN32_FIND_DATAW fd;
   UniqueFind h(::FindFirstFileW(p.c_str(), &fd));
   if (!h) return false;
@@ -469,6 +481,29 @@ int DriveIndex(std::wstring_view path) {
 
 std::wstring DriveRoot(int index) { return std::wstring(1, static_cast<wchar_t>(L'A' + index)) + L":\\"; }
 }  // namespace
+
+bool IsFixedDrivePath(std::wstring_view path) {
+  if (path.size() < 2 || path[1] != L':') return false;
+  const int d = DriveIndex(path);
+  if (d < 0) return false;
+  // The platform's answer costs milliseconds on some systems, and a scan asks
+  // it for every reference it tests. Kept for two seconds: a drive mapped or a
+  // medium changed is seen by the next scan.
+  struct Known {
+    DWORD at = 0;
+    bool valid = false;
+    bool fixed = false;
+  };
+  static std::array<Known, 26> known;
+  Known& k = known[d];
+  const DWORD now = ::GetTickCount();
+  if (!k.valid || now - k.at > 2000) {
+    k.fixed = ::GetDriveTypeW(DriveRoot(d).c_str()) == DRIVE_FIXED;
+    k.at = now;
+    k.valid = true;
+  }
+  return k.fixed;
+}
 
 std::int64_t ClusterSize(std::wstring_view path) {
   const int d = DriveIndex(path);

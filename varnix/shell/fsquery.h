@@ -83,6 +83,8 @@ std::wstring GetSpecialFolder(int folder);
 
 // ---- sizes -------------------------------------------------------------------
 
+// The path starts with the letter of a fixed (local hard) drive, "C:" or "C:\...".
+bool IsFixedDrivePath(std::wstring_view path);
 // Allocation unit of the path's drive: 0 when the path does not start with a
 // drive letter or the drive cannot be read, 1 on a compressed volume.
 std::int64_t ClusterSize(std::wstring_view path);

@@ -444,6 +444,37 @@ std::vector<FontValue> ListFontValues() {
   return fonts;
 }
 
+namespace {
+// The font list as it stands now. A font scan asks for every file; the list is
+// read again only when the key was written since (its last-write time or its
+// number of values changed) or names another key.
+const std::vector<FontValue>& CurrentFontValues() {
+  static std::vector<FontValue> fonts;
+  static std::wstring keyPath;
+  static FILETIME written{};
+  static DWORD count = 0;
+  static bool known = false;
+  const UniqueKey key = OpenKey(HKEY_LOCAL_MACHINE, g_sys.FontsKey, KEY_QUERY_VALUE);
+  FILETIME nowWritten{};
+  DWORD nowCount = 0;
+  if (!key || ::RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 &nowCount, nullptr, nullptr, nullptr, &nowWritten) != ERROR_SUCCESS) {
+    known = false;
+    fonts = ListFontValues();
+    return fonts;
+  }
+  if (!known || keyPath != g_sys.FontsKey || nowCount != count ||
+      ::CompareFileTime(&nowWritten, &written) != 0) {
+    fonts = ListFontValues();
+    keyPath = g_sys.FontsKey;
+    written = nowWritten;
+    count = nowCount;
+    known = true;
+  }
+  return fonts;
+}
+}  // namespace
+
 bool IsFontRegistered(std::wstring_view fontFile) {
   std::wstring path(fontFile), dir, name, fontsDir = g_sys.FontsDir;
   SplitPath(path, dir, name);
@@ -452,7 +483,7 @@ bool IsFontRegistered(std::wstring_view fontFile) {
   // Windows looks a bare file name up in the fonts folder, so a file there is
   // registered by its name; some installers register it by its full path instead.
   bool inFontsDir = !dir.empty() && EqualsNoCase(dir, fontsDir);
-  for (const auto& f : ListFontValues())
+  for (const auto& f : CurrentFontValues())
     if (EqualsNoCase(f.file, path) || (inFontsDir && EqualsNoCase(f.file, name))) return true;
   return false;
 }

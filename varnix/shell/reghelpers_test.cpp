@@ -387,6 +387,21 @@ TEST_F(Fonts, RegisteredByBareNameInFontsFolderOrByFullPath) {
     EXPECT_EQ(IsFontRegistered(c.file), c.registered) << WideToUtf8(c.file);
 }
 
+// A scan asks for every file in a row: a font registered or removed between two
+// questions (a value of the same count replaced, too) is seen at once.
+TEST_F(Fonts, ChangesOfTheListAreSeenByTheNextQuestion) {
+  const std::wstring neu = g_sys.FontsDir + L"\\neu.ttf";
+  EXPECT_FALSE(IsFontRegistered(neu));
+  PutString(HKEY_LOCAL_MACHINE, g_sys.FontsKey, L"Neu (TrueType)", L"NEU.TTF");
+  EXPECT_TRUE(IsFontRegistered(neu));
+  ASSERT_EQ(::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, g_sys.FontsKey.c_str(), L"Neu (TrueType)"),
+            ERROR_SUCCESS);
+  EXPECT_FALSE(IsFontRegistered(neu));
+  PutString(HKEY_LOCAL_MACHINE, g_sys.FontsKey, L"Arial (TrueType)", L"NEU.TTF");
+  EXPECT_TRUE(IsFontRegistered(neu));
+  EXPECT_FALSE(IsFontRegistered(g_sys.FontsDir + L"\\arial.ttf"));
+}
+
 TEST(FontsKeyMissing, NothingIsRegistered) {
   Sandbox sb;
   EXPECT_TRUE(ListFontValues().empty());

@@ -129,12 +129,6 @@ int CheckLinePaths(std::wstring_view line, std::wstring& missing) {
   return 1;
 }
 
-bool IsFixedDrivePath(std::wstring_view path) {
-  if (path.size() < 2) return false;
-  const std::wstring root = Upper(path.substr(0, 2)) + L"\\";
-  return ::GetDriveTypeW(root.c_str()) == DRIVE_FIXED;
-}
-
 void CheckWinIniSections() {
   Ui& ui = TheUi();
   ProgressArgs args;

@@ -441,10 +441,9 @@ void ApplyCleanupFilter(int bits) {
     e.Shown = 1;
     if (bits & 1) {
       const std::wstring& t = e.Content.empty() ? e.Path : e.Content;
-      if (t.size() >= 3 && iswalpha(t[0]) && t[1] == L':' && t[2] == L'\\') {
-        const wchar_t root[4] = {t[0], L':', L'\\', 0};
-        if (::GetDriveTypeW(root) != DRIVE_FIXED) e.Shown = 0;
-      }
+      if (t.size() >= 3 && iswalpha(t[0]) && t[1] == L':' && t[2] == L'\\' &&
+          !IsFixedDrivePath(t))
+        e.Shown = 0;
     }
     if (bits & 2) {
       const std::wstring& t = e.Content.empty() ? e.Name : e.Content;
