@@ -107,7 +107,17 @@ std::vector<std::wstring> ControlFiles(const std::wstring& dir) {
   return files;
 }
 
+std::wstring ExplorerCommandLine(const std::wstring& dir) {
+  // A backslash right before the closing quote would escape it: trailing ones
+  // go, a drive root becomes "X:\.".
+  std::wstring target = dir;
+  while (!target.empty() && target.back() == L'\\') target.pop_back();
+  if (target.size() == 2 && target[1] == L':') target += L"\\.";
+  return L"\"" + JoinPath(g_sys.WindowsDir, L"Explorer.exe") + L"\" \"" + target + L"\"";
+}
+
 bool DeleteBrowserCache(const std::wstring& cacheDir) {
+  if (cacheDir.empty() || !DirExists(cacheDir)) return false;
   int backup = 0;
   if (!AskDelete(L"Der gesamte Internet-Cache in\r\n" + cacheDir + L"\r\nwird gelöscht!\r\nSind Sie sicher?",
                  backup, L"Internet-Cache löschen", L"&Löschen!"))

@@ -46,6 +46,13 @@ std::wstring DirDescription(const std::wstring& dir, long long* files = nullptr)
 // The files "*.OCX" and "*.DLL" of the directory (not below it), sorted by name.
 std::vector<std::wstring> ControlFiles(const std::wstring& dir);
 
+// The command line that shows a directory in the Explorer: the Explorer of the
+// Windows directory (never one that the search order would find first in the
+// current directory), the directory quoted, since a name from the registry can
+// hold blanks or text that reads as an Explorer option; no backslash before
+// the closing quote.
+std::wstring ExplorerCommandLine(const std::wstring& dir);
+
 // Asks (AskDelete, with the backup check box) and deletes the whole cache
 // directory through DelDir with backup and log record; DoBackUp follows the
 // check box for this one deletion. False when not confirmed or not deleted.

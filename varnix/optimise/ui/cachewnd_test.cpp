@@ -87,6 +87,7 @@ TEST_F(CacheWindow, LoadsAndWritesEverySetting) {
   // the numbers as 4-byte values; a changed cache size asks for a restart.
   Run([&](HWND dlg) {
     Type(dlg, IDC_OC_NAMES, L"2000");
+    Type(dlg, IDC_OC_PATHS, L"-5");  // no 4-byte count: stored as 0
     Type(dlg, IDC_OC_MIN, L"2048 ");
     Type(dlg, IDC_OC_MAX, L"8192");
     Type(dlg, IDC_OC_CDCACHE, L"2047");
@@ -94,6 +95,7 @@ TEST_F(CacheWindow, LoadsAndWritesEverySetting) {
     Click(dlg, IDOK);
   });
   EXPECT_EQ(RegBytes(HKEY_LOCAL_MACHINE, kFs, L"NameCache"), Dword(2000));
+  EXPECT_EQ(RegBytes(HKEY_LOCAL_MACHINE, kFs, L"PathCache"), Dword(0));
   EXPECT_EQ(RegBytes(HKEY_LOCAL_MACHINE, kCdfs, L"CacheSize"), Dword(1023));  // odd KByte rounded down
   // Handed to the profile functions as typed; the platform's write decides about
   // the trailing blank (Windows 95 keeps it, Wine drops it), its read ignores it.

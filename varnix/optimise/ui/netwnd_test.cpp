@@ -129,6 +129,17 @@ TEST_F(NetWindow, DirectoryDescriptionsUseGermanDigitGrouping) {
   EXPECT_EQ(DirDescription(L""), L"** Nicht gefunden **");
 }
 
+TEST_F(NetWindow, ExplorerIsStartedFromTheWindowsDirectoryOnTheQuotedDirectory) {
+  g_sys.WindowsDir = L"C:\\WINDOWS";
+  struct Case { const wchar_t *dir, *command; } cases[] = {
+      {L"C:\\WINDOWS\\History", L"\"C:\\WINDOWS\\Explorer.exe\" \"C:\\WINDOWS\\History\""},
+      {L"C:\\Temporary Internet Files /root,C:\\Cache\\",
+       L"\"C:\\WINDOWS\\Explorer.exe\" \"C:\\Temporary Internet Files /root,C:\\Cache\""},
+      {L"D:\\", L"\"C:\\WINDOWS\\Explorer.exe\" \"D:\\.\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExplorerCommandLine(c.dir), c.command);
+}
+
 TEST_F(NetWindow, ExplorerOnlyShowsItsDirectoriesAndUninstallsAControl) {
   PlantExplorer();
   WriteRegValue(HKEY_LOCAL_MACHINE, kNameKey, L"ComputerName", L"BUERO", REG_SZ);

@@ -304,13 +304,8 @@ constexpr std::initializer_list<int> kControlFrame = {IDC_ON_CTLFRAME,   IDC_ON_
                                                       IDC_ON_CTLLISTTITLE, IDC_ON_CTLLIST,    IDC_ON_FILEINFO,
                                                       IDC_ON_UNINSTALL};
 
-// The Explorer of the Windows directory (never one that the search order would
-// find first in the current directory) on the directory, quoted: a directory
-// name from the registry can hold blanks or what reads as an Explorer option.
-// A failure to start is ignored.
-void ShowInExplorer(const std::wstring& dir) {
-  StartCommand(L"\"" + JoinPath(g_sys.WindowsDir, L"Explorer.exe") + L"\" \"" + dir + L"\"");
-}
+// A failure to start the Explorer is ignored.
+void ShowInExplorer(const std::wstring& dir) { StartCommand(ExplorerCommandLine(dir)); }
 
 class F_NetSettings : public Dialog {
  public:
