@@ -7,6 +7,7 @@
 #include "varnix/log/actionlog.h"
 #include "varnix/log/ui/bilanzwnd.h"
 #include "varnix/log/ui/undownd.h"
+#include "varnix/optimise/ui/optwindows.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/help.h"
 #include "varnix/shell/ui/winhelpers.h"
@@ -26,10 +27,23 @@ void RunOptimisation(int button, const std::wstring& caption) {
   if (button < 0 || button > 2) return;
   EnableMain(false);
   g_run.FunctionState = kStates[button];
-  // The optimisation window, the start-up manager (NT) or the boot options
-  // (95/98), and the network window come with the system module.
-  NotAvailableYet(caption);
+  bool uninstall = false;
+  switch (button) {
+    case 0:
+      if (g_mainFunctions.openCacheSettings) g_mainFunctions.openCacheSettings();
+      break;
+    case 1:
+      // On NT the start-up program manager comes with the system backup module.
+      if (g_sys.IsWindowsNT) NotAvailableYet(caption);
+      else if (g_mainFunctions.openBootOptions) g_mainFunctions.openBootOptions();
+      break;
+    case 2:
+      uninstall = g_mainFunctions.openNetSettings && g_mainFunctions.openNetSettings();
+      break;
+  }
   EnableMain(true);
+  // "Datei deinstallieren" of the network window: the file is in TargetPath.
+  if (uninstall) g_mainFunctions.startAppFunction(0, true);
 }
 
 }  // namespace
@@ -43,8 +57,10 @@ void OpenUndoWindowWithHelp(int functionState) {
   if (undo && undo != main) ::SetWindowContextHelpId(undo, kFunctionHelpBase + functionState);
 }
 
-MainFunctionHooks g_mainFunctions = {&StartAppFunction, &RunCleanup, &OpenUndoWindowWithHelp,
-                                     &ShowBilanz, nullptr};
+MainFunctionHooks g_mainFunctions = {
+    &StartAppFunction, &RunCleanup, &OpenUndoWindowWithHelp, &ShowBilanz, nullptr,
+    [] { OpenCacheSettings(MainWindow()); }, [] { OpenBootOptions(MainWindow()); },
+    [] { return OpenNetSettings(MainWindow()); }};
 
 void RunFunctionButton(int tab, int button, const std::wstring& caption) {
   g_run.CancelRequested = false;

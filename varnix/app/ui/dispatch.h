@@ -18,6 +18,11 @@ struct MainFunctionHooks {
   // Disables or enables the main window around the optimisation windows; the
   // main window registers it when it is created.
   void (*enableMainWindow)(bool enabled);
+  // The optimisation windows; the network window answers true when the user
+  // chose to uninstall a control file (named in TargetPath).
+  void (*openCacheSettings)();
+  void (*openBootOptions)();
+  bool (*openNetSettings)();
 };
 extern MainFunctionHooks g_mainFunctions;
 

@@ -59,6 +59,7 @@ struct Seen {
   static void Cleanup(int i) { started.push_back(L"cleanup:" + std::to_wstring(i)); }
   static void Undo(int state) { started.push_back(L"undo:" + std::to_wstring(state)); }
   static void Bilanz() { started.push_back(L"bilanz"); }
+  static void Boot() { started.push_back(L"boot"); }
   static void Enable(bool on) { started.push_back(on ? L"enable:1" : L"enable:0"); }
   static bool SettingsWindow() {
     ++settingsWindows;
@@ -122,6 +123,7 @@ class MainWindowTest : public ::testing::Test {
     form_ = std::make_unique<MainForm>();
     EXPECT_TRUE(form_->Create());
     g_mainFunctions = {&Seen::App, &Seen::Cleanup, &Seen::Undo, &Seen::Bilanz, &Seen::Enable};
+    g_mainFunctions.openBootOptions = &Seen::Boot;
     form_->Prepare();
     form_->LoadSettingsControls();
     form_->SelectTab(g_settings.ShowWelcome ? 1 : 2);
@@ -258,14 +260,13 @@ TEST_F(MainWindowTest, PressedButtonStartsItsFunctionAndIsReleased) {
     EXPECT_EQ(f.HelpContext(), c.tab * 10);
   }
 
-  // The optimisation tab: the window is off while the (not yet built) window runs.
+  // The optimisation tab: the main window is off while the boot options run.
   f.SelectTab(5);
   Seen::started.clear();
   Click(f.Button(1));
-  EXPECT_EQ(Seen::started, (std::vector<std::wstring>{L"enable:0", L"enable:1"}));
+  EXPECT_EQ(Seen::started, (std::vector<std::wstring>{L"enable:0", L"boot", L"enable:1"}));
   EXPECT_EQ(g_run.FunctionState, 9);
-  ASSERT_EQ(box.ui.shown.size(), 1u);
-  EXPECT_NE(box.ui.shown[0].text.find(L"Systemstart beschleunigen"), std::wstring::npos);
+  EXPECT_TRUE(box.ui.shown.empty());
 }
 
 TEST_F(MainWindowTest, TouchTimerExplainsTheButtonAndTakesTheBalloonAway) {

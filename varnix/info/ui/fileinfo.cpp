@@ -24,20 +24,6 @@ constexpr ControlTip kTips[] = {
     {IDOK, L"Infofenster schließen"},
 };
 
-// Starts a command line with a normal window; false when it could not start.
-bool StartCommand(const std::wstring& commandLine) {
-  STARTUPINFOW si{sizeof si};
-  si.dwFlags = STARTF_USESHOWWINDOW;
-  si.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION pi{};
-  std::wstring cmd = commandLine;
-  if (!::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return false;
-  ::CloseHandle(pi.hThread);
-  ::CloseHandle(pi.hProcess);
-  return true;
-}
-
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
 }  // namespace

@@ -386,6 +386,22 @@ PrintChoice PrintDialog(DWORD flags, const wchar_t* title, HWND owner) {
   return choice;
 }
 
+// ---- Programs ----------------------------------------------------------------------------
+
+bool StartCommand(const std::wstring& commandLine) {
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION pi{};
+  std::wstring cmd = commandLine;
+  if (!::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return false;
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
+  return true;
+}
+
 // ---- Text boxes and lists --------------------------------------------------------------
 
 void SelectAllText(HWND edit) { ::SendMessageW(edit, EM_SETSEL, 0, -1); }

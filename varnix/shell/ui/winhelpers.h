@@ -76,6 +76,10 @@ struct PrintChoice {
 // flags are PD_* values; a title replaces the dialog's own caption.
 PrintChoice PrintDialog(DWORD flags = 0, const wchar_t* title = nullptr, HWND owner = nullptr);
 
+// ---- Programs -------------------------------------------------------------------------
+// Starts a command line with a normal window; false when it could not start.
+bool StartCommand(const std::wstring& commandLine);
+
 // ---- Text boxes and lists -----------------------------------------------------------
 void SelectAllText(HWND edit);
 
