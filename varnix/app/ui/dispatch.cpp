@@ -10,6 +10,8 @@
 #include "varnix/shell/globals.h"
 #include "varnix/shell/help.h"
 #include "varnix/shell/ui/winhelpers.h"
+#include "varnix/sysbackup/ui/startupwnd.h"
+#include "varnix/sysbackup/ui/sysbackupwnd.h"
 
 namespace vx {
 namespace {
@@ -26,9 +28,13 @@ void RunOptimisation(int button, const std::wstring& caption) {
   if (button < 0 || button > 2) return;
   EnableMain(false);
   g_run.FunctionState = kStates[button];
-  // The optimisation window, the start-up manager (NT) or the boot options
-  // (95/98), and the network window come with the system module.
-  NotAvailableYet(caption);
+  if (button == 1 && g_sys.IsWindowsNT) {
+    g_systemWindows.openStartupManager();
+  } else {
+    // The optimisation window, the boot options (95/98) and the network
+    // window come with the optimisation module.
+    NotAvailableYet(caption);
+  }
   EnableMain(true);
 }
 
@@ -42,6 +48,8 @@ void OpenUndoWindowWithHelp(int functionState) {
   HWND undo = main ? ::GetWindow(main, GW_ENABLEDPOPUP) : nullptr;
   if (undo && undo != main) ::SetWindowContextHelpId(undo, kFunctionHelpBase + functionState);
 }
+
+SystemWindowHooks g_systemWindows = {&OpenSystemBackup, &OpenStartupManager};
 
 MainFunctionHooks g_mainFunctions = {&StartAppFunction, &RunCleanup, &OpenUndoWindowWithHelp,
                                      &ShowBilanz, nullptr};
@@ -63,7 +71,7 @@ void RunFunctionButton(int tab, int button, const std::wstring& caption) {
         case 1: g_mainFunctions.openUndoWindow(7); break;
         case 2: g_mainFunctions.openUndoWindow(13); break;
         case 3: g_mainFunctions.showBilanz(); break;
-        case 4: NotAvailableYet(caption); break;  // system backup, modal
+        case 4: g_systemWindows.openSystemBackup(); break;
       }
       break;
     case 5:

@@ -21,6 +21,8 @@ struct Started {
   static void Cleanup(int i) { log.push_back(L"cleanup:" + std::to_wstring(i)); }
   static void Undo(int state) { log.push_back(L"undo:" + std::to_wstring(state)); }
   static void Bilanz() { log.push_back(L"bilanz"); }
+  static void SysSave() { log.push_back(L"syssave"); }
+  static void Autostart() { log.push_back(L"autostart"); }
   static void Enable(bool on) {
     // The window goes off before the function's state is set, and on after it ran.
     log.push_back(on ? L"enable:1:" + std::to_wstring(g_run.FunctionState) : L"enable:0");
@@ -32,33 +34,43 @@ class DispatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = g_mainFunctions;
+    savedWindows_ = g_systemWindows;
     g_mainFunctions = {&Started::App, &Started::Cleanup, &Started::Undo, &Started::Bilanz,
                        &Started::Enable};
+    g_systemWindows = {&Started::SysSave, &Started::Autostart};
     Started::log.clear();
   }
-  void TearDown() override { g_mainFunctions = saved_; }
+  void TearDown() override {
+    g_mainFunctions = saved_;
+    g_systemWindows = savedWindows_;
+  }
   test::Sandbox box;
   MainFunctionHooks saved_;
+  SystemWindowHooks savedWindows_;
 };
 
 TEST_F(DispatchTest, EachButtonStartsItsFunction) {
   struct Case {
     int tab, button;
+    bool nt;
     std::vector<std::wstring> log;
   } cases[] = {
-      {2, 0, {L"app:0:ask"}},     {2, 1, {L"app:1:ask"}},      {2, 3, {L"app:3:ask"}},
-      {3, 0, {L"cleanup:0"}},     {3, 4, {L"cleanup:4"}},      {4, 0, {L"undo:6"}},
-      {4, 1, {L"undo:7"}},        {4, 2, {L"undo:13"}},        {4, 3, {L"bilanz"}},
-      {4, 4, {}},                 {5, 0, {L"enable:0", L"enable:1:8"}},
-      {5, 1, {L"enable:0", L"enable:1:9"}}, {5, 2, {L"enable:0", L"enable:1:11"}},
+      {2, 0, false, {L"app:0:ask"}},  {2, 1, false, {L"app:1:ask"}}, {2, 3, false, {L"app:3:ask"}},
+      {3, 0, false, {L"cleanup:0"}},  {3, 4, false, {L"cleanup:4"}}, {4, 0, false, {L"undo:6"}},
+      {4, 1, false, {L"undo:7"}},     {4, 2, false, {L"undo:13"}},   {4, 3, false, {L"bilanz"}},
+      {4, 4, false, {L"syssave"}},    {5, 0, false, {L"enable:0", L"enable:1:8"}},
+      {5, 1, false, {L"enable:0", L"enable:1:9"}},
+      {5, 1, true, {L"enable:0", L"autostart", L"enable:1:9"}},
+      {5, 2, false, {L"enable:0", L"enable:1:11"}},
   };
   for (const Case& c : cases) {
     Started::log.clear();
     box.ui.shown.clear();
+    g_sys.IsWindowsNT = c.nt;
     RunFunctionButton(c.tab, c.button, L"Knopf");
     EXPECT_EQ(Started::log, c.log) << c.tab << "/" << c.button;
-    // The system backup and the optimisation windows are not there yet.
-    const bool noteExpected = c.tab == 5 || (c.tab == 4 && c.button == 4);
+    // The other optimisation windows are not there yet.
+    const bool noteExpected = c.tab == 5 && !c.nt;
     EXPECT_EQ(box.ui.shown.size(), noteExpected ? 1u : 0u) << c.tab << "/" << c.button;
     if (noteExpected && !box.ui.shown.empty()) {
       EXPECT_NE(box.ui.shown[0].text.find(L"Knopf"), std::wstring::npos);
