@@ -13,6 +13,7 @@
 #include "varnix/log/actionlog.h"
 #include "varnix/log/undo.h"
 #include "varnix/shell/fsquery.h"
+#include "varnix/shell/excludes.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/reghelpers.h"
 #include "varnix/shell/ui/modaldriver_test.h"
@@ -148,6 +149,46 @@ TEST_F(AutoStartWindowTest, OpensModally) {
   EXPECT_TRUE(driver.Acted());
   EXPECT_FALSE(driver.ForcedClose());
   EXPECT_TRUE(listed);
+}
+
+// Runs only inside a child whose GetVersionEx was set by RunChildTest: the
+// window lists WIN.INI's load= on Windows 95/98 and its registry value on NT,
+// as the real platform check decides.
+TEST(AutoStartChild, UnderEmulatedWindows) {
+  if (!test::IsChildRun()) GTEST_SKIP() << "runs in a child process only";
+  test::Sandbox box;
+  DeterminePlatform();
+  ASSERT_EQ(g_sys.OsName, test::ChildEnv(L"VX_WANT_OS"));
+  const std::wstring ntKey = L"Software\\Microsoft\\Windows NT\\CurrentVersion\\";
+  g_sys.NtCurrentVersionKey = g_sys.IsWindowsNT ? ntKey : L"";
+  const std::wstring winIni = g_sys.WindowsDir + L"\\Win.INI";
+  if (g_sys.IsWindowsNT)
+    ASSERT_TRUE(WriteRegValue(HKEY_CURRENT_USER, ntKey + L"Windows", L"Load", L"C:\\nt.exe", REG_SZ));
+  else
+    ASSERT_TRUE(WriteIniString(winIni, L"Windows", L"load", L"C:\\w9x.exe"));
+  F_AutoStart w;
+  ASSERT_TRUE(w.Open(nullptr));
+  ListView lv(w.List());
+  ASSERT_EQ(lv.Count(), 1);
+  if (g_sys.IsWindowsNT) {
+    EXPECT_EQ(lv.CellText(0, 0), L"Load");
+    EXPECT_EQ(lv.CellText(0, 1), L"C:\\nt.exe");
+    EXPECT_EQ(lv.CellText(0, 3), L"HCU\\" + ntKey + L"Windows");
+  } else {
+    EXPECT_EQ(lv.CellText(0, 0), L"Load=");
+    EXPECT_EQ(lv.CellText(0, 1), L"C:\\w9x.exe");
+    EXPECT_EQ(lv.CellText(0, 3), winIni + L". Abschnitt [Windows]");
+  }
+  ::DestroyWindow(w.Handle());
+  WriteIniString(winIni, L"Windows", L"load", L"");
+}
+
+TEST(AutoStartWindow, ListsWhatTheEmulatedPlatformStarts) {
+  if (!test::RunningUnderWine()) GTEST_SKIP() << "version emulation needs Wine";
+  for (const auto& [version, os] : {std::pair{L"win95", L"Win95"}, std::pair{L"win98", L"Win98"},
+                                    std::pair{L"nt40", L"WinNT4"}})
+    EXPECT_EQ(test::RunChildTest(version, L"AutoStartChild.*", {L"VX_WANT_OS=" + std::wstring(os)}), 0)
+        << WideToUtf8(version);
 }
 
 }  // namespace
