@@ -296,14 +296,16 @@ RestoreOutcome RestoreSystem(const SysBackup& backup, std::wstring& tempField,
   std::wstring refusal = listed.Ok() ? CheckRestoreEntries(entries, SysSaveFiles(selection.userFiles))
                                      : listed.message;
   // Only files that take part now and come out of the archive go into the lists:
-  // a rename line whose source is missing would leave the target deleted.
+  // a rename line whose source is missing would leave the target deleted. Each
+  // unpacked file has one target: a user file added later under the name of
+  // another (the archive holds bare names) is left out.
   std::vector<SysSaveFile> files;
-  for (const SysSaveFile& f : ParticipatingFiles(selection))
-    for (const ZipEntry& e : entries)
-      if (EqualsNoCase(e.name, f.name)) {
-        files.push_back(f);
-        break;
-      }
+  for (const SysSaveFile& f : ParticipatingFiles(selection)) {
+    bool inArchive = false, taken = false;
+    for (const ZipEntry& e : entries) inArchive = inArchive || EqualsNoCase(e.name, f.name);
+    for (const SysSaveFile& t : files) taken = taken || EqualsNoCase(t.name, f.name);
+    if (inArchive && !taken) files.push_back(f);
+  }
   const RestoreScripts scripts = BuildRestoreScripts(files, temp + L"\\");
   const auto winInit = EncodeCp1252(scripts.winInit);
   const auto oldSys = EncodeCp1252(scripts.oldSys);

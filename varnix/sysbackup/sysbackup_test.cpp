@@ -159,12 +159,16 @@ TEST_F(SysBackupTest, DeletingTheLastBackupRemovesTheDirectory) {
 }
 
 TEST_F(SysBackupTest, RestoreUnpacksAndWritesTheRenameListAndBatchFile) {
-  const SysSaveSelection sel = WithUserFiles();
   box.ui.AnswerInput(L"Stand");
-  ASSERT_TRUE(SaveSystem(sel, L""));
+  ASSERT_TRUE(SaveSystem(WithUserFiles(), L""));
   // Created after the backup: takes part now but is not in the archive, so it
-  // must stay out of the lists (a rename without source would lose it).
+  // must stay out of the lists (a rename without source would lose it). The
+  // same for a user file added later under the name of a saved one: the
+  // unpacked WIN.INI belongs to the Windows directory only.
   test::WriteFileBytes(dos + L"\\Autoexec.BAT", "@ECHO OFF\r\n");
+  SysSaveSelection sel = WithUserFiles();
+  test::WriteFileBytes(box.Path(L"Eigenes\\WIN.INI"), "fremd");
+  sel.userFiles.push_back(box.Path(L"Eigenes\\WIN.INI"));
 
   const std::wstring temp = box.Path(L"Wieder");
   std::wstring field = temp + L"\\";
