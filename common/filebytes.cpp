@@ -33,4 +33,13 @@ bool OverwriteBytes(const std::wstring& path, const std::string& bytes) {
          written == bytes.size() && ::SetEndOfFile(f.Get()) && ::FlushFileBuffers(f.Get());
 }
 
+bool WriteNewBytes(const std::wstring& path, const std::string& bytes) {
+  UniqueFile f(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) return false;
+  DWORD written = 0;
+  return ::WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size() && ::FlushFileBuffers(f.Get());
+}
+
 }  // namespace vx

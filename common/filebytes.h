@@ -12,5 +12,8 @@ std::optional<std::string> ReadBytes(const std::wstring& path, size_t limit = SI
 // Rewrites an existing file in place, so that its attributes and security stay;
 // true only when every byte reached the disk.
 bool OverwriteBytes(const std::wstring& path, const std::string& bytes);
+// Creates the file, or replaces one that exists, with exactly these bytes; true
+// only when every byte reached the disk.
+bool WriteNewBytes(const std::wstring& path, const std::string& bytes);
 
 }  // namespace vx

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "common/filebytes.h"
 #include "common/profile.h"
 #include "common/text.h"
 #include "common/unique.h"
@@ -109,15 +110,6 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path) {
     if (got == 0) return bytes;
     bytes.append(buf, got);
   }
-}
-
-bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
-  UniqueFile f(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!f) return false;
-  DWORD written = 0;
-  return ::WriteFile(f.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-         written == bytes.size() && ::FlushFileBuffers(f.Get());
 }
 
 }  // namespace
@@ -224,7 +216,7 @@ bool RewriteLog(const LogText& log) {
   // Written beside the log and moved over it, so that a failure half-way never
   // leaves a truncated log behind.
   const std::wstring scratch = g_sys.LogFile + L".neu";
-  if (!WriteWholeFile(scratch, bytes) ||
+  if (!WriteNewBytes(scratch, bytes) ||
       !::MoveFileExW(scratch.c_str(), g_sys.LogFile.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     ::DeleteFileW(scratch.c_str());

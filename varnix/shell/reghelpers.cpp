@@ -239,6 +239,20 @@ std::wstring RegRootAbbreviation(HKEY root) {
   return {};
 }
 
+bool ParseRegistryPath(std::wstring_view text, HKEY& root, std::wstring& subkey) {
+  root = nullptr;
+  subkey.clear();
+  const size_t slash = text.find(L'\\');
+  if (slash == std::wstring_view::npos) return false;
+  HKEY handle = RegRootHandle(text.substr(0, slash));
+  if (!handle) return false;
+  std::wstring rest(text.substr(slash + 1));
+  if (!rest.empty() && rest.back() == L'\\') rest.pop_back();
+  root = handle;
+  subkey = std::move(rest);
+  return true;
+}
+
 // ---- short text form ------------------------------------------------------------
 
 std::wstring ReadRegValue(HKEY root, std::wstring_view path, std::wstring_view valueName,

@@ -37,6 +37,13 @@ void RegRoot(std::wstring& name, HKEY& handle, std::wstring& abbreviation);
 HKEY RegRootHandle(std::wstring_view nameOrAbbreviation);
 std::wstring RegRootAbbreviation(HKEY root);
 
+// Splits a registry key written as "<root>\\<subkey>" (the form scripts and
+// the windows use): the root part before the first "\\" is decoded as RegRoot
+// does ("HLM", "hcu", "HKEY_CLASSES_ROOT", ...); one trailing "\\" of the
+// subkey is dropped. False (root nullptr, subkey empty) for a text without "\\"
+// or a root that does not decode.
+bool ParseRegistryPath(std::wstring_view text, HKEY& root, std::wstring& subkey);
+
 // ---- short text form ------------------------------------------------------------
 
 // Marker passed as value name: path's last component is then the value name.

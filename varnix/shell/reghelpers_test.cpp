@@ -92,6 +92,34 @@ TEST(RegRoot, FillsTheMissingForms) {
   EXPECT_EQ(RegRootAbbreviation(HKEY_USERS), L"");
 }
 
+TEST(ParseRegistryPath, SplitsRootAndSubkey) {
+  struct Case {
+    const wchar_t* text;
+    HKEY root;
+    const wchar_t* subkey;
+  };
+  const Case cases[] = {
+      {L"HLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", HKEY_LOCAL_MACHINE,
+       L"Software\\Microsoft\\Windows\\CurrentVersion\\Run"},
+      {L"hcu\\Software\\X\\", HKEY_CURRENT_USER, L"Software\\X"},
+      {L"HKEY_CLASSES_ROOT\\.txt", HKEY_CLASSES_ROOT, L".txt"},
+      {L"hkey_local_machine\\A\\B", HKEY_LOCAL_MACHINE, L"A\\B"},
+      {L"HCU\\", HKEY_CURRENT_USER, L""},
+      // Refused: no backslash, an unknown root, a long name that is no root.
+      {L"HLM", nullptr, L""},
+      {L"HXY\\Software", nullptr, L""},
+      {L"HKEY_USERS\\.DEFAULT", nullptr, L""},
+      {L"\\Software", nullptr, L""},
+  };
+  for (const Case& c : cases) {
+    HKEY root = HKEY_CLASSES_ROOT;
+    std::wstring subkey = L"alt";
+    EXPECT_EQ(ParseRegistryPath(c.text, root, subkey), c.root != nullptr) << WideToUtf8(c.text);
+    EXPECT_EQ(root, c.root) << WideToUtf8(c.text);
+    EXPECT_EQ(subkey, c.subkey) << WideToUtf8(c.text);
+  }
+}
+
 TEST(ReadRegValue, TextFormOfEachKindOfValue) {
   Sandbox sb;
   const std::wstring key = L"Software\\Hersteller\\App";

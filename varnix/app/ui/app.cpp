@@ -22,6 +22,7 @@
 #include "varnix/log/bilanz.h"
 #include "varnix/log/ui/undownd.h"
 #include "varnix/monitor/ui/monitorwnd.h"
+#include "varnix/optimise/ui/optwindows.h"
 #include "varnix/result/execute.h"
 #include "varnix/result/resultshow.h"
 #include "varnix/result/ui/resultwnd.h"
@@ -32,6 +33,7 @@
 #include "varnix/shell/settings.h"
 #include "varnix/shell/ui/winhelpers.h"
 #include "varnix/shell/ui/winui.h"
+#include "varnix/sysbackup/ui/startupwnd.h"
 #include "varnix/system/syscheck.h"
 
 namespace vx {
@@ -123,6 +125,7 @@ void InstallWindowHandlers() {
   SetUninstallStarter([] { StartAppFunction(kAppDelete, true); });
   SetFileInfoOpener(&OpenFileInfo);
   SetAssociationFinder(&ShellAssociatedProgram);
+  SetStartupManagerOpener(&OpenStartupManager);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "varnix/shell/globals.h"
 #include "varnix/shell/help.h"
 #include "varnix/shell/ui/winhelpers.h"
+#include "varnix/sysbackup/ui/startupwnd.h"
+#include "varnix/sysbackup/ui/sysbackupwnd.h"
 
 namespace vx {
 namespace {
@@ -22,7 +24,7 @@ void EnableMain(bool enabled) {
 }
 
 // Tab 5: each window works on the system settings while the main window waits.
-void RunOptimisation(int button, const std::wstring& caption) {
+void RunOptimisation(int button) {
   constexpr int kStates[] = {8, 9, 11};
   if (button < 0 || button > 2) return;
   EnableMain(false);
@@ -33,8 +35,8 @@ void RunOptimisation(int button, const std::wstring& caption) {
       if (g_mainFunctions.openCacheSettings) g_mainFunctions.openCacheSettings();
       break;
     case 1:
-      // On NT the start-up program manager comes with the system backup module.
-      if (g_sys.IsWindowsNT) NotAvailableYet(caption);
+      // NT has no boot options of this kind: the start-up programs instead.
+      if (g_sys.IsWindowsNT) g_systemWindows.openStartupManager();
       else if (g_mainFunctions.openBootOptions) g_mainFunctions.openBootOptions();
       break;
     case 2:
@@ -56,6 +58,8 @@ void OpenUndoWindowWithHelp(int functionState) {
   HWND undo = main ? ::GetWindow(main, GW_ENABLEDPOPUP) : nullptr;
   if (undo && undo != main) ::SetWindowContextHelpId(undo, kFunctionHelpBase + functionState);
 }
+
+SystemWindowHooks g_systemWindows = {&OpenSystemBackup, &OpenStartupManager};
 
 MainFunctionHooks g_mainFunctions = {
     &StartAppFunction, &RunCleanup, &OpenUndoWindowWithHelp, &ShowBilanz, nullptr,
@@ -79,11 +83,11 @@ void RunFunctionButton(int tab, int button, const std::wstring& caption) {
         case 1: g_mainFunctions.openUndoWindow(7); break;
         case 2: g_mainFunctions.openUndoWindow(13); break;
         case 3: g_mainFunctions.showBilanz(); break;
-        case 4: NotAvailableYet(caption); break;  // system backup, modal
+        case 4: g_systemWindows.openSystemBackup(); break;
       }
       break;
     case 5:
-      RunOptimisation(button, caption);
+      RunOptimisation(button);
       break;
   }
 }

@@ -26,6 +26,14 @@ struct MainFunctionHooks {
 };
 extern MainFunctionHooks g_mainFunctions;
 
+// The system backup window and the start-up program manager (opened from the
+// optimisation tab on Windows NT); tests put recorders in their place.
+struct SystemWindowHooks {
+  void (*openSystemBackup)();
+  void (*openStartupManager)();
+};
+extern SystemWindowHooks g_systemWindows;
+
 // The log and undo window (OpenUndoWindow) with the help topic of its function.
 void OpenUndoWindowWithHelp(int functionState);
 

@@ -28,6 +28,8 @@ struct Started {
     log.push_back(L"net");
     return uninstall;
   }
+  static void SysSave() { log.push_back(L"syssave"); }
+  static void Autostart() { log.push_back(L"autostart"); }
   static void Enable(bool on) {
     // The window goes off before the function's state is set, and on after it ran.
     log.push_back(on ? L"enable:1:" + std::to_wstring(g_run.FunctionState) : L"enable:0");
@@ -40,51 +42,48 @@ class DispatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = g_mainFunctions;
+    savedWindows_ = g_systemWindows;
     g_mainFunctions = {&Started::App,    &Started::Cleanup, &Started::Undo, &Started::Bilanz,
                        &Started::Enable, &Started::Cache,   &Started::Boot, &Started::Net};
+    g_systemWindows = {&Started::SysSave, &Started::Autostart};
     Started::uninstall = false;
     Started::log.clear();
   }
-  void TearDown() override { g_mainFunctions = saved_; }
+  void TearDown() override {
+    g_mainFunctions = saved_;
+    g_systemWindows = savedWindows_;
+  }
   test::Sandbox box;
   MainFunctionHooks saved_;
+  SystemWindowHooks savedWindows_;
 };
 
 TEST_F(DispatchTest, EachButtonStartsItsFunction) {
   struct Case {
     int tab, button;
+    bool nt;
     std::vector<std::wstring> log;
   } cases[] = {
-      {2, 0, {L"app:0:ask"}},     {2, 1, {L"app:1:ask"}},      {2, 3, {L"app:3:ask"}},
-      {3, 0, {L"cleanup:0"}},     {3, 4, {L"cleanup:4"}},      {4, 0, {L"undo:6"}},
-      {4, 1, {L"undo:7"}},        {4, 2, {L"undo:13"}},        {4, 3, {L"bilanz"}},
-      {4, 4, {}},                 {5, 0, {L"enable:0", L"cache", L"enable:1:8"}},
-      {5, 1, {L"enable:0", L"boot", L"enable:1:9"}},
-      {5, 2, {L"enable:0", L"net", L"enable:1:11"}},
+      {2, 0, false, {L"app:0:ask"}},  {2, 1, false, {L"app:1:ask"}}, {2, 3, false, {L"app:3:ask"}},
+      {3, 0, false, {L"cleanup:0"}},  {3, 4, false, {L"cleanup:4"}}, {4, 0, false, {L"undo:6"}},
+      {4, 1, false, {L"undo:7"}},     {4, 2, false, {L"undo:13"}},   {4, 3, false, {L"bilanz"}},
+      {4, 4, false, {L"syssave"}},    {5, 0, false, {L"enable:0", L"cache", L"enable:1:8"}},
+      {5, 1, false, {L"enable:0", L"boot", L"enable:1:9"}},
+      {5, 1, true, {L"enable:0", L"autostart", L"enable:1:9"}},
+      {5, 2, false, {L"enable:0", L"net", L"enable:1:11"}},
   };
   for (const Case& c : cases) {
     Started::log.clear();
     box.ui.shown.clear();
+    g_sys.IsWindowsNT = c.nt;
     RunFunctionButton(c.tab, c.button, L"Knopf");
     EXPECT_EQ(Started::log, c.log) << c.tab << "/" << c.button;
-    // The system backup is not there yet.
-    const bool noteExpected = c.tab == 4 && c.button == 4;
-    EXPECT_EQ(box.ui.shown.size(), noteExpected ? 1u : 0u) << c.tab << "/" << c.button;
-    if (noteExpected && !box.ui.shown.empty()) {
-      EXPECT_NE(box.ui.shown[0].text.find(L"Knopf"), std::wstring::npos);
-    }
+    // Every function of the buttons is there: no "noch nicht verfügbar" note.
+    EXPECT_TRUE(box.ui.shown.empty()) << c.tab << "/" << c.button;
   }
 }
 
-TEST_F(DispatchTest, OptimisationWindowsFollowThePlatform) {
-  // On NT the second button belongs to the start-up program manager, not the
-  // boot options of MSDOS.SYS.
-  g_sys.IsWindowsNT = true;
-  RunFunctionButton(5, 1, L"Systemstart");
-  EXPECT_EQ(Started::log, (std::vector<std::wstring>{L"enable:0", L"enable:1:9"}));
-  ASSERT_EQ(box.ui.shown.size(), 1u);
-  EXPECT_NE(box.ui.shown[0].text.find(L"Systemstart"), std::wstring::npos);
-
+TEST_F(DispatchTest, NetworkWindowCanStartTheRemovalOfAFile) {
   // The network window's "Datei deinstallieren" starts the removal without
   // asking for an application, once the window is closed and the main window back.
   Started::log.clear();
