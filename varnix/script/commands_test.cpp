@@ -319,15 +319,17 @@ TEST_F(ScriptCommands, EveryCommandOfTheTable) {
        }},
       {{kCmdSucheDuplikate, kCmdSucheInRegistry, kCmdSucheInStartmenue, kCmdSystemAufraeumen},
        [&] {
-         Ok(2);
+         Ok(3);
          // A cleanup function empties the list first; the two searches add to it.
          return std::vector<std::wstring>{L"SucheInRegistry zielwort", L"SystemAufräumen", L"Meldung {ergebnisse}",
-                                          L"Verzeichnisse " + P(L"Dup"), L"Dateitypen TMP", L"SucheDuplikate",
+                                          L"Verzeichnisse " + P(L"Dup\\a") + L" " + P(L"Dup\\b"), L"Dateitypen TMP",
+                                          L"SucheDuplikate", L"Meldung {ergebnisse}",
                                           L"SucheInRegistry zielwort", L"SucheInStartmenü " + P(L"ziel.txt"),
                                           L"Meldung {ergebnisse}"};
        },
        [&] {
          EXPECT_EQ(Messages()[0], L"0");
+         EXPECT_EQ(Messages()[1], L"2") << "the two copies of gleich.tmp";
          int regs = 0, links = 0;
          for (const ResultEntry& e : g_result) {
            regs += e.Kind == kKindRegValue;
