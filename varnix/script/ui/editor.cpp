@@ -200,8 +200,12 @@ class ScriptEditor : public Dialog {
     }
     const LRESULT r = ::DefSubclassProc(h, msg, wp, lp);
     if (msg == WM_KEYUP || msg == WM_LBUTTONUP) {
-      self->ShowAktCmdInfo();
-      self->UpdateKeyPanels();
+      try {
+        self->ShowAktCmdInfo();
+        self->UpdateKeyPanels();
+      } catch (...) {
+        ReportException("ScriptEditor");
+      }
     }
     return r;
   }
@@ -326,7 +330,9 @@ class ScriptEditor : public Dialog {
   }
 
   bool StepEnabled() const {
-    std::wstring word = TrimBlanksTabs(CutBefore(CutBefore(CaretLine(), L'\t'), L' '));
+    // The line is trimmed first: leading blanks and tabs are allowed in a
+    // script (every line is trimmed before it runs).
+    std::wstring word = TrimBlanksTabs(CutBefore(CutBefore(TrimBlanksTabs(CaretLine()), L'\t'), L' '));
     return GetFuncPara(word).size() > 2;
   }
 
@@ -464,6 +470,7 @@ class ScriptEditor : public Dialog {
 // controls has the focus, whatever loop dispatches the message.
 LRESULT CALLBACK KeyHook(int code, WPARAM wp, LPARAM lp) {
   if (code == HC_ACTION && wp == PM_REMOVE && g_editor && g_accel) {
+    // Nothing here throws: only platform calls.
     MSG* msg = reinterpret_cast<MSG*>(lp);
     HWND editor = g_editor->Handle();
     if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && msg->hwnd &&
