@@ -87,6 +87,7 @@ class ScriptEditor : public Dialog {
     ::SendDlgItemMessageW(hwnd_, IDC_SE_TEXT, EM_SETLIMITTEXT, 0, 0);
     ::SetWindowSubclass(Item(IDC_SE_TEXT), &TextProc, 1, reinterpret_cast<DWORD_PTR>(this));
     UpdateKeyPanels();
+    ::SetWindowContextHelpId(hwnd_, kEditorHelpContext);  // F1
     Layout();
     CenterOverActive();
     return TRUE;
