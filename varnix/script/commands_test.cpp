@@ -417,10 +417,15 @@ TEST_F(ScriptCommands, EveryCommandOfTheTable) {
       {{kCmdWiederherstellen},
        [&] {
          g_scriptHooks.openUndoWindow = [&] { hookCalls.push_back(L"Undo:" + std::to_wstring(g_run.FunctionState)); };
-         return std::vector<std::wstring>{L"Wiederherstellen Unbekannt", L"Wiederherstellen"};
+         // Without its window the system backup says so, and the run goes on.
+         return std::vector<std::wstring>{L"Wiederherstellen Unbekannt", L"Wiederherstellen",
+                                          L"SystemSicherung"};
        },
        [&] {
-         EXPECT_EQ(Messages(), (std::vector<std::wstring>{L"Sitzung \"Unbekannt\" nicht gefunden!"}));
+         EXPECT_EQ(Messages(), (std::vector<std::wstring>{
+                                   L"Sitzung \"Unbekannt\" nicht gefunden!",
+                                   L"Die Funktion \u201ESystemsicherung\u201C ist in dieser Version von Varnix noch "
+                                   L"nicht verfügbar."}));
          EXPECT_EQ(sb.ui.shown[0].title, L"Wiederherstellung nicht möglich!       ");
          EXPECT_EQ(hookCalls, (std::vector<std::wstring>{L"Undo:7"}));
        }},

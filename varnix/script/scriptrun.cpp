@@ -220,7 +220,6 @@ bool UndoNamedSession(const std::wstring& name) {
   return !latest.empty() && UndoSession(latest);
 }
 
-void NotAvailable(const wchar_t* what) { NotAvailableYet(what); }
 
 // What a command asks the run to do next.
 enum class Next { Continue, End, Fail, SkipBranch, Jump };
@@ -353,11 +352,11 @@ Outcome Runner::Execute(int command, const std::vector<std::wstring>& a, size_t 
     }
     case kCmdInfo:
       if (g_scriptHooks.showInfo) g_scriptHooks.showInfo();
-      else NotAvailable(L"Programminformation");
+      else NotAvailableYet(L"Programminformation");
       return Continue();
     case kCmdWaehleAnwendung:
       if (!g_scriptHooks.selectApplication) {
-        NotAvailable(L"Anwendungsauswahl");
+        NotAvailableYet(L"Anwendungsauswahl");
         return End();
       }
       s.chosenApplication = g_scriptHooks.selectApplication(a[0]);
@@ -471,7 +470,7 @@ Outcome Runner::Execute(int command, const std::vector<std::wstring>& a, size_t 
     }
     case kCmdSendeTasten:
       if (g_scriptHooks.sendKeys) g_scriptHooks.sendKeys(a[0]);
-      else NotAvailable(L"Tastatureingaben senden");
+      else NotAvailableYet(L"Tastatureingaben senden");
       return Continue();
 
     // ---- the program's functions ----
@@ -489,7 +488,7 @@ Outcome Runner::Execute(int command, const std::vector<std::wstring>& a, size_t 
         return Continue();
       }
       if (g_scriptHooks.startAppFunction) g_scriptHooks.startAppFunction(0, true);
-      else NotAvailable(L"Anwendung entfernen");
+      else NotAvailableYet(L"Anwendung entfernen");
       return Continue();
     case kCmdErstelleMenue:
     case kCmdLoescheMenue: {
@@ -508,11 +507,11 @@ Outcome Runner::Execute(int command, const std::vector<std::wstring>& a, size_t 
     }
     case kCmdBelegung:
       if (g_scriptHooks.showDirectoryUsage) g_scriptHooks.showDirectoryUsage(a[0]);
-      else NotAvailable(L"Verzeichnisbelegung");
+      else NotAvailableYet(L"Verzeichnisbelegung");
       return Continue();
     case kCmdDateiinfo:
       if (g_scriptHooks.showFileInfo) g_scriptHooks.showFileInfo(a[0]);
-      else NotAvailable(L"Dateiinformation");
+      else NotAvailableYet(L"Dateiinformation");
       return Continue();
     case kCmdDateitypen:
       g_scriptScan.FileTypes = a[0];
@@ -572,13 +571,13 @@ Outcome Runner::Execute(int command, const std::vector<std::wstring>& a, size_t 
       return End();
     case kCmdSystemSicherung:
       if (g_scriptHooks.systemBackup) g_scriptHooks.systemBackup(a[0]);
-      else NotAvailable(L"Systemsicherung");
+      else NotAvailableYet(L"Systemsicherung");
       return Continue();
     case kCmdWiederherstellen:
       if (a[0].empty()) {
         g_run.FunctionState = kFunctionUndo;
         if (g_scriptHooks.openUndoWindow) g_scriptHooks.openUndoWindow();
-        else NotAvailable(L"Wiederherstellung");
+        else NotAvailableYet(L"Wiederherstellung");
       } else if (!UndoNamedSession(a[0])) {
         TheUi().Message(L"Sitzung \"" + a[0] + L"\" nicht gefunden!", L"Wiederherstellung nicht möglich!       ",
                         MsgIcon::Stop);
