@@ -6,6 +6,7 @@
 #include "varnix/monitor/monitor.h"
 #include "varnix/result/resultfile.h"
 #include "varnix/result/resultshow.h"
+#include "varnix/script/script.h"
 #include "varnix/shell/cmdline.h"
 #include "varnix/shell/excludes.h"
 #include "varnix/shell/fsquery.h"
@@ -106,17 +107,17 @@ StartupOutcome HandleCommandLine(const std::wstring& cmdLine) {
         haveTarget = true;
         break;
       case L'S':
-        NotAvailableYet(L"Skript " + WithExtension(arg, L".VXP") + L" ausführen");
+        RunScriptFile(arg, false);
         out.endProgram = true;
         return out;
       case L'C':
-        NotAvailableYet(L"Skriptbefehl ausführen");
+        RunScript({arg}, true);
         out.endProgram = true;
         return out;
       case L'K':
-        NotAvailableYet(L"Skript " + WithExtension(arg, L".VXP") + L" bearbeiten");
-        out.endProgram = true;
-        return out;
+        out.openEditor = true;
+        out.editorFile = WithExtension(arg, L".VXP");
+        break;
       case L'E': {
         const std::wstring file = WithExtension(arg, L".VXR");
         if (!FileExists(file)) {
@@ -169,7 +170,7 @@ StartupOutcome HandleCommandLine(const std::wstring& cmdLine) {
   if (!cl.remainder.empty()) {
     const std::wstring script = WithExtension(Trim(cl.remainder), L".VXP");
     if (FileExists(script)) {
-      NotAvailableYet(L"Skript " + script + L" ausführen");
+      RunScriptFile(script, false);
       out.endProgram = true;
       return out;
     }

@@ -27,6 +27,8 @@ struct StartupOutcome {
   bool uninstall = false;   // /D with an existing TargetPath: the removal starts then
   bool monitor = false;     // /I: the monitoring starts once the main window shows,
   std::wstring monitorLabel;  // with this label ("#2": step 2)
+  bool openEditor = false;    // /K: the script editor opens with editorFile once
+  std::wstring editorFile;    // the main window shows
 };
 
 // Handles every switch in command-line order, then the remainder, then the /D

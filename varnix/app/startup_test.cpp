@@ -23,11 +23,24 @@ TEST_F(CommandLineTest, ScriptSwitchesAppendTheExtensionOnce) {
   for (const auto& c : cases) {
     box.ui.shown.clear();
     StartupOutcome o = HandleCommandLine(c.line);
+    if (o.openEditor) {
+      EXPECT_FALSE(o.endProgram) << "the editor opens over the main window";
+      EXPECT_EQ(o.editorFile, c.expect);
+      EXPECT_TRUE(box.ui.shown.empty());
+      continue;
+    }
     EXPECT_TRUE(o.endProgram);
     ASSERT_EQ(box.ui.shown.size(), 1u);
-    EXPECT_NE(Last().find(std::wstring(L"Skript ") + c.expect + L" "), std::wstring::npos)
-        << WideToUtf8(Last());
+    EXPECT_EQ(Last(), std::wstring(L"Ungültiger Skriptname:\r\n") + c.expect) << WideToUtf8(Last());
   }
+}
+
+TEST_F(CommandLineTest, CommandSwitchRunsOneLineAsFromTheEditor) {
+  box.ui.AnswerMessage(MsgResult::Ok);
+  StartupOutcome o = HandleCommandLine(L"/C  Meldung Hallo ");
+  EXPECT_TRUE(o.endProgram);
+  ASSERT_EQ(box.ui.shown.size(), 1u);
+  EXPECT_EQ(Last(), L"Hallo");
 }
 
 TEST_F(CommandLineTest, UsageSwitchHandsItsPathToTheWindowAndEnds) {
@@ -46,7 +59,7 @@ TEST_F(CommandLineTest, RemainderRunsAnExistingScriptOnly) {
   EXPECT_FALSE(o.endProgram);
   EXPECT_TRUE(box.ui.shown.empty()) << "a remainder naming nothing opens the main window";
 
-  test::WriteFileBytes(box.Path(L"aufraeumen.VXP"), "Ende\r\n");
+  test::WriteFileBytes(box.Path(L"aufraeumen.VXP"), "Ende Fertig\r\n");
   for (const std::wstring& name : {box.Path(L"aufraeumen"), box.Path(L"aufraeumen.vxp")}) {
     box.ui.shown.clear();
     o = HandleCommandLine(name);

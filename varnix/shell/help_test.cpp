@@ -64,10 +64,10 @@ TEST_F(HelpTest, MissingPagesAndAFailedOpenAreReported) {
 
 // Every context the program asks for: the tabs (tab x 10), the function buttons
 // (tab x 10 + button + 980), the result window (1000 + function code, for the
-// duplicates 1004) and the script page.
+// duplicates 1004), the script page and the script editor.
 const int kContexts[] = {10,   20,   30,   40,   50,   60,   1000, 1001, 1002, 1003, 1004,
                          1010, 1011, 1012, 1013, 1014, 1020, 1021, 1022, 1023, 1024, 1030,
-                         1031, 1032, 2000};
+                         1031, 1032, 2000, 2001};
 
 std::vector<std::wstring> HtmFiles(const std::wstring& dir) {
   std::vector<std::wstring> names;

@@ -20,12 +20,16 @@
 #include "varnix/info/ui/fileinfo.h"
 #include "varnix/info/ui/filesize.h"
 #include "varnix/log/bilanz.h"
+#include "varnix/log/undo.h"
 #include "varnix/log/ui/undownd.h"
 #include "varnix/monitor/ui/monitorwnd.h"
 #include "varnix/optimise/ui/optwindows.h"
 #include "varnix/result/execute.h"
 #include "varnix/result/resultshow.h"
 #include "varnix/result/ui/resultwnd.h"
+#include "varnix/script/script.h"
+#include "varnix/script/ui/editor.h"
+#include "varnix/script/ui/scriptwindows.h"
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/help.h"
@@ -33,6 +37,7 @@
 #include "varnix/shell/settings.h"
 #include "varnix/shell/ui/winhelpers.h"
 #include "varnix/shell/ui/winui.h"
+#include "varnix/sysbackup/sysbackup.h"
 #include "varnix/sysbackup/ui/startupwnd.h"
 #include "varnix/system/syscheck.h"
 
@@ -106,6 +111,38 @@ int RunMainLoop(MainForm& main) {
   return static_cast<int>(msg.wParam);
 }
 
+// Scripts reach the program's functions and windows through these; the
+// system backup has no window yet, so its hook stays unset (the script says
+// that the function is not available).
+void InstallScriptHooks() {
+  InstallScriptWindows();
+  g_scriptHooks.showInfo = [] {
+    if (g_main) g_main->ShowInfoBox();
+  };
+  g_scriptHooks.selectApplication = [](const std::wstring& caption) {
+    return SelectApplication(caption, false).result;
+  };
+  // "SystemSicherung": saved as by "Jetzt &sichern...", with the script's text
+  // as the name offered; the window itself is not shown.
+  g_scriptHooks.systemBackup = [](const std::wstring& text) {
+    SaveSystem(LoadSysSaveSelection(), text);
+  };
+  g_scriptHooks.startAppFunction = [](int function, bool withoutAsking) { StartAppFunction(function, withoutAsking); };
+  g_scriptHooks.openUndoWindow = [] {
+    OpenUndoWindowWithHelp(kFunctionUndo);
+    // The undo window takes over the main window until it closes; the script
+    // waits for that with the user interface working.
+    HWND main = MainWindow();
+    while (main && ::IsWindow(main) && !::IsWindowEnabled(main)) {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      TheUi().DoEvents();
+    }
+  };
+  g_scriptHooks.closeMainWindow = [] {
+    if (HWND main = MainWindow()) ::PostMessageW(main, WM_CLOSE, 0, 0);
+  };
+}
+
 // The layers below reach the windows above them only through what is put in
 // place here: the result window that the scans open, the cleanup settings
 // window and the main-window switch of the cleanup functions, the application
@@ -126,6 +163,7 @@ void InstallWindowHandlers() {
   SetFileInfoOpener(&OpenFileInfo);
   SetAssociationFinder(&ShellAssociatedProgram);
   SetStartupManagerOpener(&OpenStartupManager);
+  InstallScriptHooks();
 }
 
 }  // namespace
@@ -188,6 +226,10 @@ int RunVarnix(const wchar_t* cmdLine, int showCmd) {
       show();
       g_run.CurrentFunctionTitle = LoadResString(4010);
       OpenUndoWindowWithHelp(7);
+    }
+    if (out.openEditor) {
+      show();
+      OpenScriptEditor(main.Handle(), out.editorFile, false);
     }
     if (out.uninstall && ::IsWindow(main.Handle())) StartAppFunction(kAppDelete, true);
     if (out.monitor && ::IsWindow(main.Handle())) {

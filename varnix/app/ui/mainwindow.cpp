@@ -20,6 +20,8 @@
 #include "varnix/shell/help.h"
 #include "varnix/shell/paths.h"
 #include "varnix/shell/settings.h"
+#include "varnix/script/script.h"
+#include "varnix/script/ui/editor.h"
 #include "varnix/shell/ui.h"
 #include "varnix/shell/ui/assistent.h"
 #include "varnix/shell/ui/pictures.h"
@@ -819,11 +821,11 @@ BOOL MainForm::OnPageCommand(int id, int code, HWND control) {
       OpenUpdatePage();
       return TRUE;
     case IDC_SCR_START:
-      NotAvailableYet(L"Skript starten");
+      OnStartScript();
       return TRUE;
     case IDC_SCR_EDIT:
     case IDC_SCR_NEW:
-      NotAvailableYet(L"Skript-Editor");
+      OpenScriptEditor(hwnd_, L"", id == IDC_SCR_EDIT);
       return TRUE;
   }
   if (code == BN_CLICKED && control) {
@@ -978,6 +980,16 @@ void MainForm::OnOptionDefaults() {
 }
 
 // ---- pictures and boxes -----------------------------------------------------------------
+
+// "&Starten..." of the script page: the chosen file runs as from the command
+// line ("Ende" in it ends the program).
+void MainForm::OnStartScript() {
+  FileDialogSpec spec;
+  spec.title = L"Auszuführendes Skript wählen";
+  spec.filter = {{L"Varnix-Skripts (*.VXP)", L"*.vxp"}};
+  const std::wstring file = TheUi().OpenFileDialog(spec);
+  if (!file.empty()) RunScriptFile(file, false);
+}
 
 void MainForm::ShowInfoBox() { TheUi().Message(kInfoText, kTitle, MsgIcon::Information); }
 

@@ -73,6 +73,8 @@ class MainForm {
   int CurrentTab() const { return currentTab_; }
   int CurrentButton() const { return currentButton_; }
   int HelpContext() const { return helpContext_; }
+  // The program information box of the main window (also the scripts' "Info").
+  void ShowInfoBox();
 
   // Keyboard handling that comes before the pages' own: Alt + a tab's letter,
   // Ctrl+Tab, F1, and any released key letting go of the touched button. True
@@ -119,12 +121,12 @@ class MainForm {
   void OnButtonMenu(int index, POINT screen);
 
   void OnOptionClicked(int id);
+  void OnStartScript();
   void OnBackupDefaults();
   void OnOptionDefaults();
   void OnBrowse(int fieldId, const wchar_t* title);
   void OnPathChanged(int fieldId);
 
-  void ShowInfoBox();
   void DrawWelcomeText(const DRAWITEMSTRUCT& item);
   bool ErasePage(HWND page, HDC dc);
   HBRUSH ControlBackground(HWND control, HDC dc);

@@ -22,6 +22,7 @@
 #include "varnix/app/ui/resource.h"
 #include "varnix/cleanup/scansettings.h"
 #include "varnix/cleanup/ui/seltypes.h"
+#include "varnix/script/ui/editor.h"
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/help.h"
@@ -510,6 +511,36 @@ TEST_F(MainWindowTest, HelpSymbolsAndF1OpenTheirContexts) {
   clickStatic(IDC_SCR_HELP);  // the script page has its own page
   EXPECT_EQ(box.ui.openedDocuments,
             (std::vector<std::wstring>{HelpPagePath(10), HelpPagePath(30), HelpPagePath(2000)}));
+}
+
+TEST_F(MainWindowTest, ScriptPageRunsAScriptAndOpensTheEditor) {
+  MainForm& f = Open();
+  auto click = [&](int id) {
+    HWND button = f.Control(id);
+    ::SendMessageW(::GetParent(button), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(button));
+  };
+  const std::wstring script = box.Path(L"hallo.vxp");
+  test::WriteFileBytes(script, "Meldung Hallo\r\n");
+  box.ui.AnswerFile(script).AnswerMessage(MsgResult::Ok);
+  click(IDC_SCR_START);
+  ASSERT_EQ(box.ui.shown.size(), 2u);
+  EXPECT_EQ(box.ui.shown[0].title, L"Auszuführendes Skript wählen");
+  EXPECT_EQ(box.ui.shown[1].text, L"Hallo");
+  box.ui.AnswerFile(L"");
+  click(IDC_SCR_START);
+  EXPECT_EQ(box.ui.shown.size(), 3u) << "cancel runs nothing";
+
+  click(IDC_SCR_NEW);
+  HWND editor = ScriptEditorWindow();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(box.ui.shown.size(), 3u) << "a new script asks for no file";
+  ::DestroyWindow(editor);
+  box.ui.AnswerFile(L"");
+  click(IDC_SCR_EDIT);
+  ASSERT_EQ(box.ui.shown.size(), 4u);
+  EXPECT_EQ(box.ui.shown[3].title, L"Varnix-Skript laden");
+  ::DestroyWindow(ScriptEditorWindow());
 }
 
 TEST_F(MainWindowTest, TabsByKeyboard) {
