@@ -9,7 +9,8 @@
 #      installation; step 2 from the desktop shortcut's switch; the saved
 #      result removed through "Komplette Anwendung von der Platte löschen" ->
 #      "Installationen"; tree and registry equal the state before step 1,
-#      apart from the exceptions of snapshot.sh.
+#      apart from the exceptions of snapshot.sh. The third setup is the
+#      suite's own (tools/package).
 # Usage: installmonitor_test.sh <source dir> <build dir> <installer_probe.exe>
 set -euo pipefail
 repo="$1"
@@ -29,13 +30,17 @@ vx_fresh_test_prefix "$prefix"
 trap 'vx_wineserver_down "$prefix"' EXIT
 [ -f "$VX_BUILD/bin/Zelvin.exe" ] || { echo "FEHLER: Zelvin.exe fehlt" >&2; exit 1; }
 # The registry keys the scanner monitors here: the current user's software and
-# the uninstall list. (A walk of all of HKLM\SOFTWARE, the installed default,
-# takes minutes per step under Wine.) The registry comparison covers the same
-# keys; what a setup writes elsewhere in the registry is outside this test.
+# the machine's software (the uninstall list is part of it). The registry
+# comparison covers the same keys; the rest of the registry is outside this test.
 ini="$prefix/drive_c/Programme/Varnix/Zelvin.INI"
 sed -i '/^ScanKey/d' "$ini"
-printf 'ScanKey1=HKEY_CURRENT_USER\\Software\r\nScanKey2=HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\r\n' >>"$ini"
-export VX_REGSNAP_KEEP='^\[hkey_users\\s-[^\\]*\\software\\|^\[hkey_local_machine\\software\\microsoft\\windows\\currentversion\\uninstall\\'
+printf 'ScanKey1=HKEY_CURRENT_USER\\Software\r\nScanKey2=HKEY_LOCAL_MACHINE\\SOFTWARE\r\n' >>"$ini"
+# A real system's uninstall list is never empty. Deleting a setup's entry
+# removes the keys it leaves empty, so an empty list key (a fresh prefix has
+# one) would go with the last entry.
+wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\VxVorhanden' \
+  /v DisplayName /d 'Vorhandenes Programm' /f >/dev/null 2>&1
+export VX_REGSNAP_KEEP='^\[hkey_users\\s-[^\\]*\\software\\|^\[hkey_local_machine\\software\\'
 
 fail=0
 bad() { echo "FEHLER: $*" >&2; fail=1; }
@@ -103,6 +108,11 @@ monitored() {  # title, install command...
 }
 monitored "VxDemo-Setup" wine "$work/VxDemoSetup.exe" /S
 monitored "VxMsi-Paket" wine msiexec /i "$work/VxMsi.msi" /qn
+# The suite's own setup, into a second program directory beside the Varnix
+# that watches it: programs, help, Start-menu folder, uninstall entry, its key.
+VX_SETUP_NOBUILD=1 VX_SETUP_OUT="$work/Varnix-Setup.exe" "$repo/tools/package" >"$work/package.log" 2>&1 ||
+  { cat "$work/package.log" >&2; exit 1; }
+monitored "Varnix-Setup" wine "$work/Varnix-Setup.exe" /S '/D=C:\Programme\VarnixZwei'
 
 if [ "$fail" = 0 ]; then echo "installmonitor: OK"; fi
 exit "$fail"
