@@ -20,11 +20,6 @@ namespace {
 
 static_assert(IDC_DEINST_LIST == 4100);
 
-// Image list indices of the two marks.
-constexpr int kGelb0 = 2;
-constexpr int kGelb1 = 3;
-
-constexpr int kMarkAreaTwips = 300;
 constexpr int kMarginTwips = 120;
 
 int PxX(int twips) { return std::max(1, twips / TwipsPerPixelX()); }
@@ -86,31 +81,18 @@ void F_CleanDeInst::FillUninstallList() {
   ui.SetBusy(false);
 }
 
-bool F_CleanDeInst::IsMarked(int row) const {
-  LVITEMW item{};
-  item.mask = LVIF_IMAGE;
-  item.iItem = row;
-  return ListView_GetItem(List(), &item) && item.iImage == kGelb1;
-}
+bool F_CleanDeInst::IsMarked(int row) const { return IsYellowRowMarked(List(), row); }
 
-void F_CleanDeInst::SetMark(int row, bool on) {
-  LVITEMW item{};
-  item.mask = LVIF_IMAGE;
-  item.iItem = row;
-  item.iImage = on ? kGelb1 : kGelb0;
-  ListView_SetItem(List(), &item);
-}
+void F_CleanDeInst::SetMark(int row, bool on) { SetYellowRowMark(List(), row, on); }
 
 void F_CleanDeInst::ClickRow(int row, int x) {
   if (row < 0 || row >= ListView(List()).Count()) return;
-  if (x < PxX(kMarkAreaTwips)) SetMark(row, !IsMarked(row));
+  if (OnMarkArea(x)) SetMark(row, !IsMarked(row));
   UpdateDeleteButton();
 }
 
 void F_CleanDeInst::UpdateDeleteButton() {
-  const int n = ListView(List()).Count();
-  bool any = false;
-  for (int i = 0; i < n && !any; ++i) any = IsMarked(i);
+  const bool any = AnyYellowRowMarked(List());
   ::EnableWindow(::GetDlgItem(hwnd_, IDC_DEINST_DELETE), any);
 }
 
@@ -143,11 +125,9 @@ BOOL F_CleanDeInst::OnNotify(NMHDR* hdr) {
   if (hdr->idFrom != IDC_DEINST_LIST) return FALSE;
   switch (hdr->code) {
     case NM_CLICK: {
-      const auto* nm = reinterpret_cast<NMITEMACTIVATE*>(hdr);
-      LVHITTESTINFO hit{};
-      hit.pt = nm->ptAction;
-      const int row = nm->iItem >= 0 ? nm->iItem : ListView_SubItemHitTest(List(), &hit);
-      ClickRow(row >= 0 ? row : hit.iItem, nm->ptAction.x);
+      int x = 0;
+      const int row = ClickedListRow(hdr, x);
+      ClickRow(row, x);
       return TRUE;
     }
     case LVN_COLUMNCLICK:

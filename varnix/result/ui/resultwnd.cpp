@@ -1273,4 +1273,43 @@ INT_PTR ResultWindow::OnMessage(UINT msg, WPARAM, LPARAM lp, bool& handled) {
 
 HIMAGELIST ResultEntryIcons() { return MakeEntryIcons(); }
 
+namespace {
+constexpr int kGelb0 = kYellow * 2;
+constexpr int kGelb1 = kYellow * 2 + 1;
+}  // namespace
+
+bool IsYellowRowMarked(HWND list, int row) {
+  LVITEMW item{};
+  item.mask = LVIF_IMAGE;
+  item.iItem = row;
+  return ListView_GetItem(list, &item) && item.iImage == kGelb1;
+}
+
+void SetYellowRowMark(HWND list, int row, bool on) {
+  LVITEMW item{};
+  item.mask = LVIF_IMAGE;
+  item.iItem = row;
+  item.iImage = on ? kGelb1 : kGelb0;
+  ListView_SetItem(list, &item);
+}
+
+bool AnyYellowRowMarked(HWND list) {
+  const int n = ListView_GetItemCount(list);
+  for (int i = 0; i < n; ++i)
+    if (IsYellowRowMarked(list, i)) return true;
+  return false;
+}
+
+int ClickedListRow(const NMHDR* hdr, int& x) {
+  const auto* nm = reinterpret_cast<const NMITEMACTIVATE*>(hdr);
+  x = nm->ptAction.x;
+  if (nm->iItem >= 0) return nm->iItem;
+  LVHITTESTINFO hit{};
+  hit.pt = nm->ptAction;
+  const int row = ListView_SubItemHitTest(hdr->hwndFrom, &hit);
+  return row >= 0 ? row : hit.iItem;
+}
+
+bool OnMarkArea(int x) { return x < std::max(1, 300 / TwipsPerPixelX()); }
+
 }  // namespace vx

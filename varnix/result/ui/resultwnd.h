@@ -137,6 +137,17 @@ class ResultWindow : public Dialog {
 // data): tests and other windows ask this instead of reading item data.
 int ResultRowEntry(HWND entryList, int row);
 
+// Lists of other windows whose rows are marked by the yellow class's icon of
+// ResultEntryIcons ("Gelb0" unmarked, "Gelb1" marked), toggled by a left click
+// on the icon area (the first 300 twips of the row).
+bool IsYellowRowMarked(HWND list, int row);
+void SetYellowRowMark(HWND list, int row, bool on);
+bool AnyYellowRowMarked(HWND list);
+// For NM_CLICK of such a list: the row under the click (-1 for none) and the
+// click's distance from the list's left edge in pixels.
+int ClickedListRow(const NMHDR* hdr, int& x);
+bool OnMarkArea(int x);
+
 // The result window for the global list, modal; installed with
 // SetResultWindowOpener at start-up.
 void OpenResultWindow(const std::wstring& title);
