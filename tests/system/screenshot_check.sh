@@ -5,19 +5,20 @@
 # gives "Kein Browser!") and the deletion confirmation "Sind Sie sicher?" of the
 # sample result. The box lies centred on the screen, as the main window does;
 # a box that the platform never drew shows as one flat colour there.
-# Exit 77 (skipped) without Xvfb and its tools, or unless VX_SCREENSHOT_CHECK=1:
-# under Wine 8 on Xvfb no top-level window that covers another window of the
-# same process gets its contents on the screen (a dozen lines of plain Win32 show
-# it too), so the check stays opt-in until the platform draws them.
+# tools/screenshot lays every mapped window, read from the window itself, over
+# the screen (Wine 8 on Xvfb leaves a window that lies wholly inside another
+# window of the same process black on the screen, though the window holds the
+# right pixels), so this checks what Varnix drew into the box.
+# Exit 77 (skipped) without Xvfb and its tools, or with VX_SCREENSHOT_CHECK=0.
 set -uo pipefail
 repo="${1:?usage: screenshot_check.sh REPO}"
 for tool in Xvfb xwd convert xdotool; do
   command -v "$tool" >/dev/null || { echo "$tool fehlt: übersprungen"; exit 77; }
 done
-[ "${VX_SCREENSHOT_CHECK:-0}" = 1 ] || { echo "VX_SCREENSHOT_CHECK=1 nicht gesetzt: übersprungen"; exit 77; }
+[ "${VX_SCREENSHOT_CHECK:-1}" = 1 ] || { echo "VX_SCREENSHOT_CHECK=0: übersprungen"; exit 77; }
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-export VX_SHOT_WAIT=3 VX_SHOT_TIMEOUT=120
+export VX_SHOT_WAIT=3 VX_SHOT_TIMEOUT=90 VX_SHOT_NOBUILD=1
 
 # Colours in the centre of the screen, where the box is.
 centre_colours() {
