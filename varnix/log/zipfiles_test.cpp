@@ -9,12 +9,14 @@
 
 #include "common/text.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/zipnames.h"
 
 namespace vx {
 namespace {
 
 using test::MakeDirs;
 using test::ReadFileBytes;
+using test::WriteArchiveWithNames;
 using test::WriteFileBytes;
 
 std::string RandomBytes(size_t n, unsigned seed) {
@@ -85,22 +87,6 @@ std::vector<std::wstring> EntryNames(const std::wstring& archive) {
   for (const auto& e : entries) names.push_back(e.name);
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// Writes an archive with the given entry names straight through the format
-// code, which (unlike the extraction) does not judge names.
-void WriteArchiveWithNames(const std::wstring& path, const std::vector<std::wstring>& names) {
-  MemoryZipSink sink;
-  ZipWriter w(sink, 5);
-  for (const auto& n : names) {
-    ZipEntryInfo info;
-    info.name = n;
-    info.dosDate = 0x21;
-    MemoryZipSource src("böse");
-    ASSERT_TRUE((n.back() == L'/' ? w.AddDirectory(info) : w.AddFile(info, src)).Ok());
-  }
-  ASSERT_TRUE(w.Finish().Ok());
-  WriteFileBytes(path, sink.bytes);
 }
 
 class ZipFiles : public testing::Test {

@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/seed.h"
+#include "tests/support/zipnames.h"
 #include "varnix/log/actionlog.h"
 #include "varnix/log/zipfiles.h"
 #include "varnix/shell/fsquery.h"
@@ -18,27 +19,14 @@
 namespace vx {
 namespace {
 
+using test::WriteArchiveWithNames;
+
 std::vector<std::wstring> EntryNames(const std::wstring& archive) {
   std::vector<ZipEntry> entries;
   EXPECT_TRUE(ZipList(archive, entries).Ok()) << WideToUtf8(archive);
   std::vector<std::wstring> names;
   for (const ZipEntry& e : entries) names.push_back(e.name);
   return names;
-}
-
-// An archive with exactly these entry names, whatever they say.
-void WriteArchiveWithNames(const std::wstring& path, const std::vector<std::wstring>& names) {
-  MemoryZipSink sink;
-  ZipWriter w(sink, 5);
-  for (const auto& n : names) {
-    ZipEntryInfo info;
-    info.name = n;
-    info.dosDate = 0x21;
-    MemoryZipSource src("alt");
-    ASSERT_TRUE((n.back() == L'/' ? w.AddDirectory(info) : w.AddFile(info, src)).Ok());
-  }
-  ASSERT_TRUE(w.Finish().Ok());
-  test::WriteFileBytes(path, sink.bytes);
 }
 
 class SysBackupTest : public ::testing::Test {
