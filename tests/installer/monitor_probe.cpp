@@ -77,9 +77,8 @@ TEST_F(MonitorProbe, Step1Cancelled) {
 // "Installationen": result window, "&Löschen!", report.
 TEST_F(MonitorProbe, RemoveTheSavedResult) {
   ASSERT_NO_FATAL_FAILURE(Start());
-  ASSERT_NO_FATAL_FAILURE(PressFunction(1, 0, L"Komplette Anwendung von der Platte löschen"));
-  HWND select = test::WaitForWindow(p_->Pid(), L"Bitte die zu löschende Anwendung auswählen!", L"#32770");
-  ASSERT_NE(select, nullptr) << WindowsOf(p_->Pid());
+  HWND select = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenRemovalSelection(select));
   HWND tree = ::GetDlgItem(select, IDC_SA_TREE);
   HTREEITEM saved = nullptr;
   for (HTREEITEM h = TreeView_GetRoot(tree); h; h = TreeView_GetNextSibling(tree, h))

@@ -117,6 +117,12 @@ class VarnixProbe : public ::testing::Test {
     ASSERT_EQ(test::WindowTitle(button), caption);
     PressPictureButton(button);
   }
+  // "Komplette Anwendung von der Platte löschen": its selection window.
+  void OpenRemovalSelection(HWND& select) {
+    ASSERT_NO_FATAL_FAILURE(PressFunction(1, 0, L"Komplette Anwendung von der Platte löschen"));
+    select = test::WaitForWindow(p_->Pid(), L"Bitte die zu löschende Anwendung auswählen!", L"#32770");
+    ASSERT_NE(select, nullptr) << WindowsOf(p_->Pid());
+  }
   void Close() {
     if (!main_) WaitForMain();
     for (int i = 0; i < 100 && !::IsWindowEnabled(main_); ++i) ::Sleep(50);

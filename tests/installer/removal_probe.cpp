@@ -16,9 +16,8 @@ using RemovalProbe = VarnixProbe;
 // answered with "&Löschen!", and the report ends the function.
 TEST_F(RemovalProbe, RemoveTheApplication) {
   ASSERT_NO_FATAL_FAILURE(Start());
-  ASSERT_NO_FATAL_FAILURE(PressFunction(1, 0, L"Komplette Anwendung von der Platte löschen"));
-  HWND select = test::WaitForWindow(p_->Pid(), L"Bitte die zu löschende Anwendung auswählen!", L"#32770");
-  ASSERT_NE(select, nullptr) << WindowsOf(p_->Pid());
+  HWND select = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenRemovalSelection(select));
   HWND tree = ::GetDlgItem(select, IDC_SA_TREE);
 
   // Every folder opened (an opened folder lists its children), until the
