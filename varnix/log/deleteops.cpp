@@ -407,10 +407,10 @@ bool WriteErrorRecord(std::wstring_view action, std::wstring_view message) {
   return WriteLog(L"ER", {LoggableText(action), LoggableText(message)});
 }
 
-void BroadcastWinIniChange() {
-  // Logic is built without the window API; this notification is the one window
-  // message a deletion sends, so the function is looked up in user32 at run
-  // time. Hung windows are passed over rather than waited for.
+void BroadcastChange(unsigned message, LPARAM lParam) {
+  // Logic is built without the window API; a change notification is the one
+  // window message the deletions and restores send, so the function is looked
+  // up in user32 at run time. Hung windows are passed over rather than waited for.
   using SendTimeout = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM, UINT, UINT, PDWORD_PTR);
   HMODULE user = ::GetModuleHandleW(L"user32.dll");
   if (!user) user = ::LoadLibraryW(L"user32.dll");
@@ -418,12 +418,15 @@ void BroadcastWinIniChange() {
   auto send = reinterpret_cast<SendTimeout>(
       reinterpret_cast<void*>(::GetProcAddress(user, "SendMessageTimeoutW")));
   if (!send) return;
-  constexpr UINT kWinIniChange = 0x001A;  // WM_WININICHANGE
-  constexpr UINT kAbortIfHung = 0x0002;   // SMTO_ABORTIFHUNG
+  constexpr UINT kAbortIfHung = 0x0002;  // SMTO_ABORTIFHUNG
   const HWND broadcast = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0xFFFF));  // HWND_BROADCAST
   DWORD_PTR result = 0;
-  send(broadcast, kWinIniChange, 0, reinterpret_cast<LPARAM>(L"windows"), kAbortIfHung, 1000,
-       &result);
+  send(broadcast, message, 0, lParam, kAbortIfHung, 1000, &result);
+}
+
+void BroadcastWinIniChange() {
+  constexpr UINT kWinIniChange = 0x001A;  // WM_WININICHANGE
+  BroadcastChange(kWinIniChange, reinterpret_cast<LPARAM>(L"windows"));
 }
 
 PathUsage MeasurePath(std::wstring_view pathView) {

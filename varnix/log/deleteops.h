@@ -168,6 +168,9 @@ std::wstring LoggableText(std::wstring_view text);
 // Appends "ER=<action>ÿ<message>" (message through LoggableText).
 bool WriteErrorRecord(std::wstring_view action, std::wstring_view message);
 
+// Sends a change notification (WM_WININICHANGE, WM_FONTCHANGE, ...) with that
+// lParam to all top-level windows, passing over hung ones.
+void BroadcastChange(unsigned message, LPARAM lParam);
 // Tells all top-level windows that WIN.INI changed.
 void BroadcastWinIniChange();
 

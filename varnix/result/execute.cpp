@@ -95,20 +95,8 @@ std::vector<FontValue> RegistrationsOf(const std::wstring& full) {
 }
 
 void BroadcastFontChange() {
-  // Logic is built without the window API; the notification is looked up in
-  // user32 at run time. Hung windows are passed over rather than waited for.
-  using SendTimeout = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM, UINT, UINT, PDWORD_PTR);
-  HMODULE user = ::GetModuleHandleW(L"user32.dll");
-  if (!user) user = ::LoadLibraryW(L"user32.dll");
-  if (!user) return;
-  auto send = reinterpret_cast<SendTimeout>(
-      reinterpret_cast<void*>(::GetProcAddress(user, "SendMessageTimeoutW")));
-  if (!send) return;
   constexpr UINT kFontChange = 0x001D;  // WM_FONTCHANGE
-  constexpr UINT kAbortIfHung = 0x0002;  // SMTO_ABORTIFHUNG
-  const HWND broadcast = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0xFFFF));  // HWND_BROADCAST
-  DWORD_PTR result = 0;
-  send(broadcast, kFontChange, 0, 0, kAbortIfHung, 1000, &result);
+  BroadcastChange(kFontChange, 0);
 }
 
 // Deletes a font file; true when a registered font left the system (the caller
