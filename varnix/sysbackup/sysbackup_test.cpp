@@ -142,7 +142,9 @@ TEST_F(SysBackupTest, DeletingTheLastBackupRemovesTheDirectory) {
   EXPECT_TRUE(DirExists(SysSaveDir()));
   box.ui.AnswerMessage(MsgResult::Yes);
   EXPECT_TRUE(DeleteSysBackup(Backup(L"Zwei")));
-  EXPECT_FALSE(DirExists(SysSaveDir()));
+  std::string seen;  // what was said, for a failure
+  for (const auto& m : box.ui.shown) seen += WideToUtf8(m.title + L": " + m.text) + "\n";
+  EXPECT_FALSE(DirExists(SysSaveDir())) << seen << LogText();
   EXPECT_NE(LogText().find("PD="), std::string::npos);
 }
 

@@ -18,7 +18,6 @@
 namespace vx {
 namespace {
 
-static_assert(IDC_DEINST_LIST == 4100);
 
 constexpr int kMarginTwips = 120;
 
@@ -27,27 +26,12 @@ int PxY(int twips) { return std::max(1, twips / TwipsPerPixelY()); }
 
 }  // namespace
 
-F_CleanDeInst::~F_CleanDeInst() {
-  if (images_) ::ImageList_Destroy(static_cast<HIMAGELIST>(images_));
-}
-
-void F_CleanDeInst::Run(HWND owner) {
-  EnsureCommonControls();
-  DoModal(OwnerOrHidden(owner), IDD_CLEANDEINST);
-}
-
-HWND F_CleanDeInst::Open(HWND owner) {
-  EnsureCommonControls();
-  modeless_ = true;
-  return Create(owner, IDD_CLEANDEINST);
-}
+F_CleanDeInst::F_CleanDeInst()
+    : MarkListDialog(IDD_CLEANDEINST, IDC_DEINST_LIST, IDC_DEINST_DELETE) {}
 
 BOOL F_CleanDeInst::OnInit() {
-  HWND list = List();
-  SetFullRowSelect(list);
-  images_ = ResultEntryIcons();
-  ListView_SetImageList(list, static_cast<HIMAGELIST>(images_), LVSIL_SMALL);
-  ListView lv(list);
+  PrepareList();
+  ListView lv(List());
   lv.InsertColumn(0, L"Bezeichnung", PxX(3000));
   lv.InsertColumn(1, L"Schlüssel", PxX(2000));
   lv.InsertColumn(2, L"Uninstall-String", PxX(3000));
@@ -81,21 +65,6 @@ void F_CleanDeInst::FillUninstallList() {
   ui.SetBusy(false);
 }
 
-bool F_CleanDeInst::IsMarked(int row) const { return IsYellowRowMarked(List(), row); }
-
-void F_CleanDeInst::SetMark(int row, bool on) { SetYellowRowMark(List(), row, on); }
-
-void F_CleanDeInst::ClickRow(int row, int x) {
-  if (row < 0 || row >= ListView(List()).Count()) return;
-  if (OnMarkArea(x)) SetMark(row, !IsMarked(row));
-  UpdateDeleteButton();
-}
-
-void F_CleanDeInst::UpdateDeleteButton() {
-  const bool any = AnyYellowRowMarked(List());
-  ::EnableWindow(::GetDlgItem(hwnd_, IDC_DEINST_DELETE), any);
-}
-
 void F_CleanDeInst::DeleteMarked() {
   ListView lv(List());
   std::vector<std::wstring> keys;
@@ -106,40 +75,10 @@ void F_CleanDeInst::DeleteMarked() {
   ::EnableWindow(::GetDlgItem(hwnd_, IDC_DEINST_DELETE), FALSE);
 }
 
-BOOL F_CleanDeInst::OnCommand(int id, int /*code*/, HWND /*ctl*/) {
-  switch (id) {
-    case IDC_DEINST_DELETE:
-      DeleteMarked();
-      return TRUE;
-    case IDCANCEL:
-      if (modeless_)
-        ::DestroyWindow(hwnd_);
-      else
-        End(IDCANCEL);
-      return TRUE;
-  }
-  return FALSE;
-}
-
-BOOL F_CleanDeInst::OnNotify(NMHDR* hdr) {
-  if (hdr->idFrom != IDC_DEINST_LIST) return FALSE;
-  switch (hdr->code) {
-    case NM_CLICK: {
-      int x = 0;
-      const int row = ClickedListRow(hdr, x);
-      ClickRow(row, x);
-      return TRUE;
-    }
-    case LVN_COLUMNCLICK:
-      SortListViewByColumn(hdr->hwndFrom, reinterpret_cast<NMLISTVIEW*>(hdr)->iSubItem);
-      return TRUE;
-  }
-  return FALSE;
-}
-
-INT_PTR F_CleanDeInst::OnMessage(UINT msg, WPARAM /*wp*/, LPARAM lp, bool& handled) {
-  handled = HandleSizing(msg, lp, 5000, 3000, [this] { Layout(); });
-  return 0;
+BOOL F_CleanDeInst::OnCommand(int id, int code, HWND ctl) {
+  if (id != IDC_DEINST_DELETE) return MarkListDialog::OnCommand(id, code, ctl);
+  DeleteMarked();
+  return TRUE;
 }
 
 void F_CleanDeInst::Layout() {

@@ -9,40 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "common/ui/window.h"
+#include "varnix/result/ui/marklist.h"
 
 namespace vx {
 
-class F_CleanDeInst : public Dialog {
+class F_CleanDeInst : public MarkListDialog {
  public:
-  ~F_CleanDeInst() override;
-  // Modal over owner.
-  void Run(HWND owner);
-  // Modeless (tests drive it with messages).
-  HWND Open(HWND owner);
+  F_CleanDeInst();
 
-  // The list as shown: one row per subkey.
-  HWND List() const { return ::GetDlgItem(hwnd_, kListId); }
   void FillUninstallList();
-  bool IsMarked(int row) const;
-  // What a left click at x (pixels from the list's left edge) on the row does.
-  void ClickRow(int row, int x);
   void DeleteMarked();
 
  protected:
   BOOL OnInit() override;
   BOOL OnCommand(int id, int code, HWND ctl) override;
-  BOOL OnNotify(NMHDR* hdr) override;
-  INT_PTR OnMessage(UINT msg, WPARAM wp, LPARAM lp, bool& handled) override;
-
- private:
-  static constexpr int kListId = 4100;  // IDC_DEINST_LIST
-  void SetMark(int row, bool on);
-  void UpdateDeleteButton();
-  void Layout();
-
-  void* images_ = nullptr;  // HIMAGELIST
-  bool modeless_ = false;
+  void Layout() override;
 };
 
 // Puts the window into g_cleanupWindows.uninstallList (InstallCleanupWindows).

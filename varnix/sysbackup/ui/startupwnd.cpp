@@ -17,7 +17,6 @@
 namespace vx {
 namespace {
 
-static_assert(IDC_AS_LIST == 18100);
 
 constexpr int kMarginTwips = 120;
 
@@ -26,29 +25,13 @@ int PxY(int twips) { return std::max(1, twips / TwipsPerPixelY()); }
 
 }  // namespace
 
-F_AutoStart::~F_AutoStart() {
-  if (images_) ::ImageList_Destroy(static_cast<HIMAGELIST>(images_));
-}
-
-void F_AutoStart::Run(HWND owner) {
-  EnsureCommonControls();
-  DoModal(OwnerOrHidden(owner), IDD_AUTOSTART);
-}
-
-HWND F_AutoStart::Open(HWND owner) {
-  EnsureCommonControls();
-  modeless_ = true;
-  return Create(owner, IDD_AUTOSTART);
-}
+F_AutoStart::F_AutoStart() : MarkListDialog(IDD_AUTOSTART, IDC_AS_LIST, IDC_AS_DELETE) {}
 
 BOOL F_AutoStart::OnInit() {
   CenterForm(hwnd_, true);
   PaintWatermark(hwnd_, IDB_WASSERZEICHEN);
-  HWND list = List();
-  SetFullRowSelect(list);
-  images_ = ResultEntryIcons();
-  ListView_SetImageList(list, static_cast<HIMAGELIST>(images_), LVSIL_SMALL);
-  ListView lv(list);
+  PrepareList();
+  ListView lv(List());
   lv.InsertColumn(0, L"Bezeichnung", PxX(2000));
   lv.InsertColumn(1, L"Aufrufbefehl", PxX(3000));
   lv.InsertColumn(2, L"Beschreibung", PxX(3000));
@@ -95,21 +78,6 @@ const StartupEntry& F_AutoStart::EntryOf(int row) const {
   return entries_.at(static_cast<size_t>(ListView(List()).Data(row)));
 }
 
-bool F_AutoStart::IsMarked(int row) const { return IsYellowRowMarked(List(), row); }
-
-void F_AutoStart::SetMark(int row, bool on) { SetYellowRowMark(List(), row, on); }
-
-void F_AutoStart::ClickRow(int row, int x) {
-  if (row < 0 || row >= ListView(List()).Count()) return;
-  if (OnMarkArea(x)) SetMark(row, !IsMarked(row));
-  UpdateDeleteButton();
-}
-
-void F_AutoStart::UpdateDeleteButton() {
-  const bool any = AnyYellowRowMarked(List());
-  Enable(IDC_AS_DELETE, any);
-}
-
 void F_AutoStart::DeleteMarked() {
   ListView lv(List());
   std::vector<StartupEntry> marked;
@@ -140,7 +108,7 @@ void F_AutoStart::DeleteBatch() {
   SetItemText(IDC_AS_SAVE, L"Er&stellen");
 }
 
-BOOL F_AutoStart::OnCommand(int id, int code, HWND /*ctl*/) {
+BOOL F_AutoStart::OnCommand(int id, int code, HWND ctl) {
   switch (id) {
     case IDC_AS_DELETE: DeleteMarked(); return TRUE;
     case IDC_AS_SAVE: SaveBatch(); return TRUE;
@@ -148,35 +116,8 @@ BOOL F_AutoStart::OnCommand(int id, int code, HWND /*ctl*/) {
     case IDC_AS_TEXT:
       if (code == EN_CHANGE && !loading_) Enable(IDC_AS_SAVE, true);
       return TRUE;
-    case IDCANCEL:
-      if (modeless_)
-        ::DestroyWindow(hwnd_);
-      else
-        End(IDCANCEL);
-      return TRUE;
   }
-  return FALSE;
-}
-
-BOOL F_AutoStart::OnNotify(NMHDR* hdr) {
-  if (hdr->idFrom != IDC_AS_LIST) return FALSE;
-  switch (hdr->code) {
-    case NM_CLICK: {
-      int x = 0;
-      const int row = ClickedListRow(hdr, x);
-      ClickRow(row, x);
-      return TRUE;
-    }
-    case LVN_COLUMNCLICK:
-      SortListViewByColumn(hdr->hwndFrom, reinterpret_cast<NMLISTVIEW*>(hdr)->iSubItem);
-      return TRUE;
-  }
-  return FALSE;
-}
-
-INT_PTR F_AutoStart::OnMessage(UINT msg, WPARAM /*wp*/, LPARAM lp, bool& handled) {
-  handled = HandleSizing(msg, lp, 5000, 3000, [this] { Layout(); });
-  return 0;
+  return MarkListDialog::OnCommand(id, code, ctl);
 }
 
 // The list takes the upper half (half the inner height less 150 twips), the
