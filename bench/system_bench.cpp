@@ -37,7 +37,9 @@
 #include "varnix/cleanup/filescan.h"
 #include "varnix/cleanup/fonts.h"
 #include "varnix/result/resultlist.h"
+#include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
+#include "varnix/shell/ui.h"
 #include "varnix/shell/paths.h"
 #include "varnix/shell/ui/winui.h"
 #include "varnix/system/syscheck.h"
@@ -233,6 +235,72 @@ size_t ReadFonts(const std::wstring& fonts) {
   return n;
 }
 
+
+// The shortcut walk's parts one by one over the same folders and shortcuts.
+void ShortcutParts() {
+  std::vector<std::wstring> folders, links;
+  for (const std::wstring* root : {&vx::g_sys.StartMenuDir, &vx::g_sys.DesktopDir}) {
+    folders.push_back(*root);
+    for (size_t i = folders.size() - 1; i < folders.size(); ++i) {
+      std::vector<std::wstring> sub;
+      vx::ListSubdirectories(folders[i], sub, vx::kAllSubdirs);
+      for (const auto& s : sub) folders.push_back(folders[i] + L"\\" + s);
+    }
+  }
+  const double listings = Seconds([&] {
+    for (const auto& f : folders) {
+      std::vector<std::wstring> files, sub;
+      vx::ListFilesByExtension(f, files, vx::kKeepCase, {L"lnk", L"pif"});
+      vx::ListSubdirectories(f, sub, vx::kAllSubdirs);
+    }
+  });
+  const double bare = Seconds([&] {
+    for (const auto& f : folders) {
+      links.clear();
+      bench::BareWalk(f, [](const WIN32_FIND_DATAW&) {});
+    }
+  });
+  for (const auto& f : folders) {
+    std::vector<std::wstring> files;
+    vx::ListFilesByExtension(f, files, vx::kKeepCase, {L"lnk", L"pif"});
+    for (const auto& n : files) links.push_back(f + L"\\" + n);
+  }
+  std::wprintf(L"             parts: %zu folders listed as the scan lists %7.3f s, "
+               L"bare walks of them %7.3f s (nested)\n", folders.size(), listings, bare);
+  const double progress = Seconds([&] {
+    vx::ProgressArgs args;
+    for (const auto& f : folders) {
+      args.text = L"Durchsuche Verzeichnis:\r\n" + f;
+      vx::TheUi().ProgressUpdate(args);
+    }
+  });
+  std::vector<std::wstring> targets;
+  const double objects = Seconds([&] {
+    for (size_t i = 0; i < folders.size(); ++i) vx::clShellLink link;
+  });
+  const double loads = Seconds([&] {
+    vx::clShellLink link;
+    link.SaveOnTerminate = false;
+    for (const auto& l : links) {
+      if (FAILED(link.LoadFromFile(l, vx::kLinkOpenMode))) continue;
+      targets.push_back(link.PathName(vx::kLinkPathUnc));
+      link.WorkingDirectory();
+      link.IconLocation();
+    }
+  });
+  size_t missing = 0;
+  const double tests = Seconds([&] {
+    for (const auto& t : targets) missing += vx::CommandTargetExists(t, true) ? 0 : 1;
+  });
+  const double attrs = Seconds([&] {
+    for (const auto& t : targets) ::GetFileAttributesW(t.c_str());
+  });
+  std::wprintf(L"             progress updates %7.3f s, %zu link objects %7.3f s, %zu loads + 3 "
+               L"fields %7.3f s\n", progress, folders.size(), objects, links.size(), loads);
+  std::wprintf(L"             CommandTargetExists %7.3f s (%zu missing), one attribute query each "
+               L"%7.3f s\n", tests, missing, attrs);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -278,6 +346,7 @@ int wmain(int argc, wchar_t** argv) {
   });
   std::wprintf(L"             of which the walk %7.3f s (%zu findings), the rest %7.3f s\n",
                linkWalk, found, linkPhase - linkWalk);
+  ShortcutParts();
 
   size_t paths = 0;
   const double iniReads = Seconds([&] { paths = ReadIniFiles(); });
