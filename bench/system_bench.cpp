@@ -250,14 +250,18 @@ void ShortcutParts() {
   const double listings = Seconds([&] {
     for (const auto& f : folders) {
       std::vector<std::wstring> files, sub;
-      vx::ListFilesByExtension(f, files, vx::kKeepCase, {L"lnk", L"pif"});
-      vx::ListSubdirectories(f, sub, vx::kAllSubdirs);
+      vx::ListFolder(f, files, vx::kKeepCase, {L"lnk", L"pif"}, &sub, vx::kAllSubdirs);
     }
   });
   const double bare = Seconds([&] {
     for (const auto& f : folders) {
-      links.clear();
-      bench::BareWalk(f, [](const WIN32_FIND_DATAW&) {});
+      WIN32_FIND_DATAW fd;
+      HANDLE h = ::FindFirstFileExW((f + L"\\*").c_str(), FindExInfoBasic, &fd,
+                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+      if (h == INVALID_HANDLE_VALUE) continue;
+      while (::FindNextFileW(h, &fd)) {
+      }
+      ::FindClose(h);
     }
   });
   for (const auto& f : folders) {
@@ -266,7 +270,7 @@ void ShortcutParts() {
     for (const auto& n : files) links.push_back(f + L"\\" + n);
   }
   std::wprintf(L"             parts: %zu folders listed as the scan lists %7.3f s, "
-               L"bare walks of them %7.3f s (nested)\n", folders.size(), listings, bare);
+               L"one bare listing each %7.3f s\n", folders.size(), listings, bare);
   const double progress = Seconds([&] {
     vx::ProgressArgs args;
     for (const auto& f : folders) {
@@ -346,6 +350,10 @@ int wmain(int argc, wchar_t** argv) {
   });
   std::wprintf(L"             of which the walk %7.3f s (%zu findings), the rest %7.3f s\n",
                linkWalk, found, linkPhase - linkWalk);
+  vx::ClearResult();
+  const double linkPhase2 = Seconds([] { vx::CheckShortcuts(); });
+  std::wprintf(L"             phase again %7.3f s (%zu entries), ratio %.2f\n", linkPhase2,
+               vx::g_result.size(), linkPhase2 / linkReads);
   ShortcutParts();
 
   size_t paths = 0;

@@ -100,6 +100,13 @@ DWORD Attributes(const std::wstring& p, DWORD& error) {
 }
 }  // namespace
 
+unsigned long PathAttributes(const std::wstring& path, unsigned long& error) {
+  DWORD e = 0;
+  const DWORD a = Attributes(path, e);
+  error = e;
+  return a;
+}
+
 ExistenceCache::ExistenceCache() : outermost_(t_existence == nullptr) {
   if (outermost_) t_existence = new std::unordered_map<std::wstring, Answer>;
 }

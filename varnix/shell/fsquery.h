@@ -39,6 +39,9 @@ bool DirExists(std::wstring_view path);
 // references again and again, and changes none of them, asks once per path.
 // Objects nest (the outermost one holds the answers); a scan makes one for
 // its own duration only, so that the next scan sees the disk as it is then.
+// The file system's attributes of the path as given (INVALID_FILE_ATTRIBUTES
+// and the error code when the query fails), through ExistenceCache.
+unsigned long PathAttributes(const std::wstring& path, unsigned long& error);
 class ExistenceCache {
  public:
   ExistenceCache();

@@ -36,7 +36,8 @@ bool IsStandardSection(std::wstring_view header) {
 bool IsBlank(std::wstring_view line) { return TrimWhite(line).empty(); }
 
 bool PathExists(const std::wstring& path) {
-  return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  unsigned long error = 0;
+  return PathAttributes(path, error) != INVALID_FILE_ATTRIBUTES;
 }
 
 // "Has an extension": a "." among the last four characters.
@@ -80,8 +81,9 @@ bool FollowPath(const std::wstring& path, std::wstring& missing) {
     const size_t next = path.find(L'\\', pos);
     const std::wstring part = path.substr(0, next);
     const std::wstring probe = part.size() == 2 ? part + L"\\" : part;
-    if (::GetFileAttributesW(probe.c_str()) == INVALID_FILE_ATTRIBUTES) {
-      switch (::GetLastError()) {
+    unsigned long error = 0;
+    if (PathAttributes(probe, error) == INVALID_FILE_ATTRIBUTES) {
+      switch (error) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
         case ERROR_INVALID_NAME:
@@ -130,6 +132,8 @@ int CheckLinePaths(std::wstring_view line, std::wstring& missing) {
 }
 
 void CheckWinIniSections() {
+  // Sections name the same programs and folders again and again.
+  const ExistenceCache existence;
   Ui& ui = TheUi();
   ProgressArgs args;
   args.text = L"Durchsuche WIN.INI nach\r\nungültigen Abschnitten";
@@ -176,6 +180,8 @@ void CheckWinIniSections() {
 }
 
 void CheckOtherIniFiles() {
+  // The files' paths share their folders: each is asked about once.
+  const ExistenceCache existence;
   Ui& ui = TheUi();
   std::vector<std::wstring> files;
   {
