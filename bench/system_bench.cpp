@@ -338,6 +338,10 @@ int wmain(int argc, wchar_t** argv) {
   ReadLinks();  // warms the caches and the shell's link machinery
   size_t links = 0;
   const double linkReads = Seconds([&] { links = ReadLinks(); });
+  // The shell's first type-name answer starts its machinery once per process
+  // (as in bench/run): paid and shown here, not inside the first phase.
+  const double shellStart = Seconds([&] { vx::TypeDescription(ExeDir() + L"\\system_bench.exe"); });
+  std::wprintf(L"shell start: %7.3f s (first type name of the process)\n", shellStart);
   vx::ClearResult();
   const double linkPhase = Seconds([] { vx::CheckShortcuts(); });
   std::wprintf(L"shortcuts:   phase %7.3f s (%zu entries), walk + %zu link reads %7.3f s, ratio %.2f\n",

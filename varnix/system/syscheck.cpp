@@ -8,6 +8,7 @@
 #include "common/textlines.h"
 #include "common/text.h"
 #include "varnix/apps/linksearch.h"
+#include "varnix/cleanup/filescan.h"
 #include "varnix/cleanup/fonts.h"
 #include "varnix/cleanup/regscan.h"
 #include "varnix/result/resultlist.h"
@@ -59,11 +60,24 @@ void Step(const std::wstring& text, int step) {
   TheUi().ProgressUpdate(args);
 }
 
-void Percent(size_t done, size_t total) {
-  ProgressArgs args;
-  args.percent = total ? static_cast<int>(done * 100 / total) : 0;
-  TheUi().ProgressUpdate(args);
-}
+// The bar of one check: the window is updated when the whole percent has
+// changed, at most once per interval of the scans' pace (an update costs more
+// than checking a line or a small INI file).
+class PercentBar {
+ public:
+  void Show(size_t done, size_t total) {
+    const int percent = total ? static_cast<int>(done * 100 / total) : 0;
+    if (percent == shown_ || !pace_.Due()) return;
+    shown_ = percent;
+    ProgressArgs args;
+    args.percent = percent;
+    TheUi().ProgressUpdate(args);
+  }
+
+ private:
+  int shown_ = -1;
+  ScanUiPace pace_;
+};
 
 std::wstring Header(const std::wstring& line) { return Upper(line); }
 
@@ -134,6 +148,7 @@ int CheckLinePaths(std::wstring_view line, std::wstring& missing) {
 void CheckWinIniSections() {
   // Sections name the same programs and folders again and again.
   const ExistenceCache existence;
+  PercentBar bar;
   Ui& ui = TheUi();
   ProgressArgs args;
   args.text = L"Durchsuche WIN.INI nach\r\nungültigen Abschnitten";
@@ -157,7 +172,7 @@ void CheckWinIniSections() {
     bool hasContent = false, invalid = false;
     std::wstring badLine, badPath;
     for (; i < end; ++i) {
-      Percent(i, lines.size());
+      bar.Show(i, lines.size());
       if (!IsBlank(lines[i])) hasContent = true;
       std::wstring missing;
       const int r = CheckLinePaths(lines[i], missing);
@@ -182,6 +197,7 @@ void CheckWinIniSections() {
 void CheckOtherIniFiles() {
   // The files' paths share their folders: each is asked about once.
   const ExistenceCache existence;
+  PercentBar bar;
   Ui& ui = TheUi();
   std::vector<std::wstring> files;
   {
@@ -197,7 +213,7 @@ void CheckOtherIniFiles() {
   ui.ProgressUpdate(args);
 
   for (size_t n = 0; n < files.size(); ++n) {
-    if (files.size() > 1) Percent(n, files.size() - 1);
+    if (files.size() > 1) bar.Show(n, files.size() - 1);
     ui.DoEvents();
     if (g_run.CancelRequested) return;
     bool ok = false;
@@ -254,11 +270,12 @@ void CheckDrivers() {
     ProgressArgs title;
     title.text = std::wstring(L"Prüfe ") + name;
     ui.ProgressUpdate(title);
+    PercentBar bar;
     for (size_t n = 0; n < lines.size() && !drivers.empty(); ++n) {
       if (n % 8 < 4) {
         ui.DoEvents();
         if (g_run.CancelRequested) return;
-        Percent(n, lines.size());
+        bar.Show(n, lines.size());
       }
       const std::wstring& line = lines[n];
       const size_t eq = line.find(L'=');
@@ -283,6 +300,9 @@ void CheckDrivers() {
 }
 
 void CheckShortcuts() {
+  // The walk tests each shortcut's references, and completing a finding asks
+  // about its reference again: one answer per path for the whole phase.
+  const ExistenceCache existence;
   for (const LinkRecord& r : ScanLinkFolders(LinkScanMode::InvalidReferences, {})) {
     const std::wstring folder = ShortLinkPath(r.folder);
     if (r.flag == 0) {
