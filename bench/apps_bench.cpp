@@ -273,11 +273,14 @@ int wmain(int argc, wchar_t** argv) {
   const double walk2 = Seconds([&] { BareWalk(tree, c2); });
   std::wprintf(L"bare walk again:      %7.3f s\n", walk2);
   const double walkLimit = walk1 < walk2 ? walk1 : walk2;
+  // A second sample of the scan in the same run (the machine is shared).
+  const double scan2 = Seconds([] { vx::ScanApplication(); });
+  std::wprintf(L"application scan again: %5.3f s (%zu entries)\n", scan2, vx::g_result.size());
 
   std::wprintf(L"ratio SearchRegistryFor / bare registry walk: %.2f (target <= 1.3)\n",
                search / regLimit);
-  std::wprintf(L"ratio application scan / bare walk:           %.2f (target <= 2)\n",
-               scan / walkLimit);
+  std::wprintf(L"ratio application scan / bare walk:           %.2f (target <= 2), again %.2f\n",
+               scan / walkLimit, scan2 / walkLimit);
   if (argc > 2 && std::wstring(argv[2]) == L"--parts") Parts(tree, app, walkLimit);
   vx::ClearResult();
   vx::SetUi(nullptr);
