@@ -146,8 +146,8 @@ void ScanAppDirectory(const std::wstring& dir) {
   if (!IsNotExcludedPath(dir)) return;
   ShowDirectory(dir, true);
   std::vector<std::wstring> subdirs, files;
-  ListSubdirectories(dir, subdirs, kSubdirsNotExcluded);
-  ListFilesByExtension(dir, files, 0, {std::begin(kAppProgramExtensions), std::end(kAppProgramExtensions)});
+  ListFolder(dir, files, 0, {std::begin(kAppProgramExtensions), std::end(kAppProgramExtensions)}, &subdirs,
+             kSubdirsNotExcluded);
   for (const std::wstring& f : files) {
     if (g_run.CancelRequested) return;
     CollectImports(JoinPath(dir, f), false);
