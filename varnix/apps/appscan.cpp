@@ -273,7 +273,7 @@ void ScanReferences(const std::wstring& dir, bool excluded) {
     }
     const std::wstring lower = Lower(e.name);
     if (!excluded && HasExtension(lower, kTextExtensions)) {
-      CheckTextFile(dir, e.name);
+      if (e.size > 0) CheckTextFile(dir, e.name);  // an empty file names nothing
     } else if (!excluded && HasExtension(lower, kLinkExtensions)) {
       const std::wstring path = JoinPath(dir, e.name);
       const std::wstring r = LinkReferenceTo(path);
