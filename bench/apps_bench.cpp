@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@
 #include "varnix/apps/imports.h"
 #include "varnix/cleanup/regscan.h"
 #include "varnix/result/resultlist.h"
+#include "common/textlines.h"
+#include "varnix/apps/shelllink.h"
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/ui/winui.h"
@@ -127,6 +130,96 @@ void MakeApplication(const std::wstring& tree, std::wstring& appDir) {
   }
 }
 
+
+bool HasExt(const wchar_t* name, std::initializer_list<const wchar_t*> exts) {
+  const wchar_t* dot = wcsrchr(name, L'.');
+  if (!dot) return false;
+  for (const wchar_t* e : exts)
+    if (_wcsicmp(dot + 1, e) == 0) return true;
+  return false;
+}
+
+// The walk as the reference scan lists: every directory once through the
+// shell's EntryLister (files and directories).
+void ListerWalk(const std::wstring& dir, long long& files) {
+  std::vector<std::wstring> subdirs;
+  vx::EntryLister lister(dir + L"\\*", vx::kFilesOnly | vx::kAttrDirectory);
+  vx::FoundEntry e;
+  while (lister.Next(e)) {
+    if (e.attributes & vx::kAttrDirectory) {
+      if (!e.name.starts_with(L".")) subdirs.push_back(e.name);
+    } else {
+      ++files;
+    }
+  }
+  lister.Close();
+  for (const auto& s : subdirs) ListerWalk(dir + L"\\" + s, files);
+}
+
+// The parts of the scan one by one, each over the files of the tree the scan
+// handles that way.
+void Parts(const std::wstring& tree, const std::wstring& app, double walkLimit) {
+  std::vector<std::wstring> texts, links, programs, dirs;
+  bench::BareWalk(tree, [&](const WIN32_FIND_DATAW&) {});
+  std::function<void(const std::wstring&)> collect = [&](const std::wstring& dir) {
+    dirs.push_back(dir);
+    std::vector<std::wstring> sub;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = ::FindFirstFileExW((dir + L"\\*").c_str(), FindExInfoBasic, &fd,
+                                  FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+      const std::wstring path = dir + L"\\" + fd.cFileName;
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (fd.cFileName[0] != L'.') sub.push_back(path);
+      } else if (HasExt(fd.cFileName, {L"ini", L"bat", L"log", L"vbp", L"vbg"})) {
+        texts.push_back(path);
+      } else if (HasExt(fd.cFileName, {L"lnk", L"pif"})) {
+        links.push_back(path);
+      } else if (IsProgram(fd.cFileName)) {
+        programs.push_back(path);
+      }
+    } while (::FindNextFileW(h, &fd));
+    ::FindClose(h);
+    for (const auto& s : sub) collect(s);
+  };
+  collect(tree);
+  std::wprintf(L"parts of the scan (bare walk %.3f s):\n", walkLimit);
+
+  long long files = 0;
+  const double lister = Seconds([&] { ListerWalk(tree, files); });
+  std::wprintf(L"  walk through EntryLister:      %7.3f s (%lld files)\n", lister, files);
+  const double excl = Seconds([&] {
+    for (const auto& d : dirs) vx::IsNotExcludedPath(d);
+  });
+  std::wprintf(L"  exclusion test per directory:  %7.3f s (%zu directories)\n", excl, dirs.size());
+  const double text = Seconds([&] {
+    bool ok = false;
+    for (const auto& t : texts) vx::TextLines(t, ok);
+  });
+  std::wprintf(L"  reading the text files whole:  %7.3f s (%zu files)\n", text, texts.size());
+  const double link = Seconds([&] {
+    for (const auto& l : links) vx::LinkReferenceTo(l);
+  });
+  std::wprintf(L"  reading the shortcuts:         %7.3f s (%zu files)\n", link, links.size());
+  size_t real = 0;
+  const double imports = Seconds([&] {
+    for (const auto& p : programs)
+      real += vx::ReadImportList(p, true).status == vx::ImportStatus::Read ? 1 : 0;
+  });
+  std::wprintf(L"  imports of every program:      %7.3f s (%zu files, %zu PE/NE; %.0f us a file)\n",
+               imports, programs.size(), real, programs.empty() ? 0.0 : imports * 1e6 / programs.size());
+
+  // Everything but the reference walk: the same scan with an empty tree to walk.
+  const std::wstring empty = tree + L"\\..\\appsbench_empty";
+  ::CreateDirectoryW(empty.c_str(), nullptr);
+  vx::g_referenceRoots = {empty};
+  const double before = Seconds([] { vx::ScanApplication(); });
+  std::wprintf(L"  scan without the reference walk: %5.3f s (%zu entries)\n", before, vx::g_result.size());
+  vx::g_referenceRoots = {tree};
+  (void)app;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -180,11 +273,15 @@ int wmain(int argc, wchar_t** argv) {
   const double walk2 = Seconds([&] { BareWalk(tree, c2); });
   std::wprintf(L"bare walk again:      %7.3f s\n", walk2);
   const double walkLimit = walk1 < walk2 ? walk1 : walk2;
+  // A second sample of the scan in the same run (the machine is shared).
+  const double scan2 = Seconds([] { vx::ScanApplication(); });
+  std::wprintf(L"application scan again: %5.3f s (%zu entries)\n", scan2, vx::g_result.size());
 
   std::wprintf(L"ratio SearchRegistryFor / bare registry walk: %.2f (target <= 1.3)\n",
                search / regLimit);
-  std::wprintf(L"ratio application scan / bare walk:           %.2f (target <= 2)\n",
-               scan / walkLimit);
+  std::wprintf(L"ratio application scan / bare walk:           %.2f (target <= 2), again %.2f\n",
+               scan / walkLimit, scan2 / walkLimit);
+  if (argc > 2 && std::wstring(argv[2]) == L"--parts") Parts(tree, app, walkLimit);
   vx::ClearResult();
   vx::SetUi(nullptr);
   return 0;

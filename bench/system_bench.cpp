@@ -37,7 +37,9 @@
 #include "varnix/cleanup/filescan.h"
 #include "varnix/cleanup/fonts.h"
 #include "varnix/result/resultlist.h"
+#include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
+#include "varnix/shell/ui.h"
 #include "varnix/shell/paths.h"
 #include "varnix/shell/ui/winui.h"
 #include "varnix/system/syscheck.h"
@@ -233,6 +235,76 @@ size_t ReadFonts(const std::wstring& fonts) {
   return n;
 }
 
+
+// The shortcut walk's parts one by one over the same folders and shortcuts.
+void ShortcutParts() {
+  std::vector<std::wstring> folders, links;
+  for (const std::wstring* root : {&vx::g_sys.StartMenuDir, &vx::g_sys.DesktopDir}) {
+    folders.push_back(*root);
+    for (size_t i = folders.size() - 1; i < folders.size(); ++i) {
+      std::vector<std::wstring> sub;
+      vx::ListSubdirectories(folders[i], sub, vx::kAllSubdirs);
+      for (const auto& s : sub) folders.push_back(folders[i] + L"\\" + s);
+    }
+  }
+  const double listings = Seconds([&] {
+    for (const auto& f : folders) {
+      std::vector<std::wstring> files, sub;
+      vx::ListFolder(f, files, vx::kKeepCase, {L"lnk", L"pif"}, &sub, vx::kAllSubdirs);
+    }
+  });
+  const double bare = Seconds([&] {
+    for (const auto& f : folders) {
+      WIN32_FIND_DATAW fd;
+      HANDLE h = ::FindFirstFileExW((f + L"\\*").c_str(), FindExInfoBasic, &fd,
+                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+      if (h == INVALID_HANDLE_VALUE) continue;
+      while (::FindNextFileW(h, &fd)) {
+      }
+      ::FindClose(h);
+    }
+  });
+  for (const auto& f : folders) {
+    std::vector<std::wstring> files;
+    vx::ListFilesByExtension(f, files, vx::kKeepCase, {L"lnk", L"pif"});
+    for (const auto& n : files) links.push_back(f + L"\\" + n);
+  }
+  std::wprintf(L"             parts: %zu folders listed as the scan lists %7.3f s, "
+               L"one bare listing each %7.3f s\n", folders.size(), listings, bare);
+  const double progress = Seconds([&] {
+    vx::ProgressArgs args;
+    for (const auto& f : folders) {
+      args.text = L"Durchsuche Verzeichnis:\r\n" + f;
+      vx::TheUi().ProgressUpdate(args);
+    }
+  });
+  std::vector<std::wstring> targets;
+  const double objects = Seconds([&] {
+    for (size_t i = 0; i < folders.size(); ++i) vx::clShellLink link;
+  });
+  const double loads = Seconds([&] {
+    vx::clShellLink link;
+    link.SaveOnTerminate = false;
+    for (const auto& l : links) {
+      if (FAILED(link.LoadFromFile(l, vx::kLinkOpenMode))) continue;
+      targets.push_back(link.PathName(vx::kLinkPathUnc));
+      link.WorkingDirectory();
+      link.IconLocation();
+    }
+  });
+  size_t missing = 0;
+  const double tests = Seconds([&] {
+    for (const auto& t : targets) missing += vx::CommandTargetExists(t, true) ? 0 : 1;
+  });
+  const double attrs = Seconds([&] {
+    for (const auto& t : targets) ::GetFileAttributesW(t.c_str());
+  });
+  std::wprintf(L"             progress updates %7.3f s, %zu link objects %7.3f s, %zu loads + 3 "
+               L"fields %7.3f s\n", progress, folders.size(), objects, links.size(), loads);
+  std::wprintf(L"             CommandTargetExists %7.3f s (%zu missing), one attribute query each "
+               L"%7.3f s\n", tests, missing, attrs);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -266,6 +338,10 @@ int wmain(int argc, wchar_t** argv) {
   ReadLinks();  // warms the caches and the shell's link machinery
   size_t links = 0;
   const double linkReads = Seconds([&] { links = ReadLinks(); });
+  // The shell's first type-name answer starts its machinery once per process
+  // (as in bench/run): paid and shown here, not inside the first phase.
+  const double shellStart = Seconds([&] { vx::TypeDescription(ExeDir() + L"\\system_bench.exe"); });
+  std::wprintf(L"shell start: %7.3f s (first type name of the process)\n", shellStart);
   vx::ClearResult();
   const double linkPhase = Seconds([] { vx::CheckShortcuts(); });
   std::wprintf(L"shortcuts:   phase %7.3f s (%zu entries), walk + %zu link reads %7.3f s, ratio %.2f\n",
@@ -278,6 +354,11 @@ int wmain(int argc, wchar_t** argv) {
   });
   std::wprintf(L"             of which the walk %7.3f s (%zu findings), the rest %7.3f s\n",
                linkWalk, found, linkPhase - linkWalk);
+  vx::ClearResult();
+  const double linkPhase2 = Seconds([] { vx::CheckShortcuts(); });
+  std::wprintf(L"             phase again %7.3f s (%zu entries), ratio %.2f\n", linkPhase2,
+               vx::g_result.size(), linkPhase2 / linkReads);
+  ShortcutParts();
 
   size_t paths = 0;
   const double iniReads = Seconds([&] { paths = ReadIniFiles(); });

@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <unordered_map>
 
 #include "common/filebytes.h"
+#include "common/unique.h"
+#include "common/win1252.h"
 #include "common/textlines.h"
 #include "common/text.h"
 #include "varnix/apps/imports.h"
@@ -143,8 +146,8 @@ void ScanAppDirectory(const std::wstring& dir) {
   if (!IsNotExcludedPath(dir)) return;
   ShowDirectory(dir, true);
   std::vector<std::wstring> subdirs, files;
-  ListSubdirectories(dir, subdirs, kSubdirsNotExcluded);
-  ListFilesByExtension(dir, files, 0, {std::begin(kAppProgramExtensions), std::end(kAppProgramExtensions)});
+  ListFolder(dir, files, 0, {std::begin(kAppProgramExtensions), std::end(kAppProgramExtensions)}, &subdirs,
+             kSubdirsNotExcluded);
   for (const std::wstring& f : files) {
     if (g_run.CancelRequested) return;
     CollectImports(JoinPath(dir, f), false);
@@ -156,33 +159,75 @@ void ScanAppDirectory(const std::wstring& dir) {
   }
 }
 
+// The lines of a Windows-1252 text file as TextLines splits them, read in
+// blocks and handed to line until it returns false (the rest of the file is
+// then not read). False when the file could not be read up to that point.
+bool ForEachTextLine(const std::wstring& path, const std::function<bool(std::wstring&)>& line) {
+  UniqueFile f(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) return false;
+  std::string pending;  // bytes of the line not ended yet
+  const auto emit = [&] {
+    std::wstring text = DecodeCp1252(pending);
+    pending.clear();
+    if (!text.empty() && text.back() == L'\r') text.pop_back();
+    return line(text);
+  };
+  std::vector<char> buf(65536);
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(f.Get(), buf.data(), static_cast<DWORD>(buf.size()), &got, nullptr)) return false;
+    if (got == 0) break;
+    const std::string_view block(buf.data(), got);
+    for (size_t start = 0; start < block.size();) {
+      const size_t end = block.find('\n', start);
+      if (end == std::string_view::npos) {
+        pending.append(block.substr(start));
+        break;
+      }
+      pending.append(block.substr(start, end - start));
+      if (!emit()) return true;
+      start = end + 1;
+    }
+  }
+  if (!pending.empty()) emit();
+  return true;
+}
+
 void CheckTextFile(const std::wstring& dir, const std::wstring& name) {
   const std::wstring lower = Lower(name);
   if (lower == L"win.ini" && !Moving()) return;  // WIN.INI has its own check
   const bool ini = lower.ends_with(L".ini");
-  bool ok = false;
-  const std::vector<std::wstring> lines = TextLines(JoinPath(dir, name), ok);
-  std::wstring section, lastLine, lastSection;
-  bool candidate = false;
-  for (size_t n = 0; n < lines.size(); ++n) {
-    const std::wstring& line = lines[n];
+  // Entries are added once the file was read: an unreadable file adds none.
+  struct Found {
+    std::wstring line, section;
+  };
+  std::vector<Found> found;
+  std::wstring section;
+  bool foreign = false;
+  size_t n = 0;
+  const bool ok = ForEachTextLine(JoinPath(dir, name), [&](std::wstring& line) {
+    ++n;
     if (ini && IsSectionHeader(line)) {
-      section = line;
-      continue;
+      section = std::move(line);
+      return true;
     }
     if (TargetMentioned(line)) {
       if (Moving()) {
-        AddEntry(kKindIniEntry, name, dir, 0, line, ini ? section : L"Zeile" + std::to_wstring(n + 1));
+        found.push_back({std::move(line), ini ? section : L"Zeile" + std::to_wstring(n)});
       } else {
-        candidate = true;
-        lastLine = line;
-        lastSection = section;
+        // Only the last mention is shown.
+        found.assign(1, {std::move(line), section});
       }
     } else if (!Moving() && line.find(L'\\') != std::wstring::npos) {
-      return;  // names another path: the file is not only the application's
+      foreign = true;  // names another path: the file is not only the application's
+      return false;
     }
-  }
-  if (candidate) AddEntry(kKindIniFile, name, dir, 0, lastLine, lastSection);
+    return true;
+  });
+  if (!ok || foreign) return;
+  for (const Found& f : found)
+    AddEntry(Moving() ? kKindIniEntry : kKindIniFile, name, dir, 0, f.line, f.section);
 }
 
 // A program outside the application: the candidates it imports are kept.
@@ -228,7 +273,7 @@ void ScanReferences(const std::wstring& dir, bool excluded) {
     }
     const std::wstring lower = Lower(e.name);
     if (!excluded && HasExtension(lower, kTextExtensions)) {
-      CheckTextFile(dir, e.name);
+      if (e.size > 0) CheckTextFile(dir, e.name);  // an empty file names nothing
     } else if (!excluded && HasExtension(lower, kLinkExtensions)) {
       const std::wstring path = JoinPath(dir, e.name);
       const std::wstring r = LinkReferenceTo(path);

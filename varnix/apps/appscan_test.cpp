@@ -190,6 +190,34 @@ TEST_F(AppScanTest, TextFilesWinIniAndShortcuts) {
                                               L"inside.ini|[x]", L"mixed.bat|Zeile1", L"only.bat|Zeile2"}));
 }
 
+// Text files are read in blocks: a line across a block border, line numbers
+// behind it, a last line without line end, and another path behind the border.
+TEST_F(AppScanTest, LongTextFilesReadInBlocks) {
+  test::MakeDirs(sb.Path(L"Prog"));
+  const std::string a(app.begin(), app.end());
+  std::string big = "@echo off\r\n";
+  for (int i = 0; i < 4095; ++i) big += "rem 0123456789\r\n";  // the next line starts 5 bytes before 64 KiB
+  big += a + "\\app.exe\r\nrem\r\n" + a + "\\hilfe.hlp";
+  test::WriteFileBytes(sb.Path(L"Prog\\long.bat"), big);
+  test::WriteFileBytes(sb.Path(L"Prog\\foreign.bat"), big + "\r\nC:\\DOS\\mouse.com\r\n");
+  ScanApplication();
+  ASSERT_EQ(Names(kKindIniFile), std::vector<std::wstring>{L"long.bat"});
+  for (const ResultEntry& e : g_result)
+    if (e.Kind == kKindIniFile) EXPECT_EQ(e.Content, app + L"\\hilfe.hlp");
+
+  g_run.FunctionState = 1;
+  g_run.CurrentFunctionTitle = L"verschieben";
+  ScanApplication();
+  std::vector<std::wstring> moved;
+  for (const ResultEntry& e : g_result)
+    if (e.Kind == kKindIniEntry) moved.push_back(e.Name + L"|" + e.Extra + L"|" + e.Content);
+  std::sort(moved.begin(), moved.end());
+  EXPECT_EQ(moved, (std::vector<std::wstring>{L"foreign.bat|Zeile4097|" + app + L"\\app.exe",
+                                              L"foreign.bat|Zeile4099|" + app + L"\\hilfe.hlp",
+                                              L"long.bat|Zeile4097|" + app + L"\\app.exe",
+                                              L"long.bat|Zeile4099|" + app + L"\\hilfe.hlp"}));
+}
+
 // The command line and scripts give the target directly: the scan itself
 // refuses drives and system folders.
 TEST_F(AppScanTest, ScanRefusesProtectedTargetsGivenDirectly) {

@@ -1,7 +1,9 @@
 #include "varnix/apps/imports.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 
 #include "common/win1252.h"
 
@@ -47,17 +49,25 @@ constexpr size_t kMaxPeName = 256;
 
 // Thrown by reads outside the bytes; caught once in ParseImports.
 struct OutOfRange {};
+// Thrown when a block cannot be read from its source.
+struct ReadFailed {};
 
+// The bytes the parser looks at: either all of them in memory, or a source
+// read in blocks of blockSize bytes as the parser asks for them (each block
+// read at most once). Both give the same answers for the same bytes.
 class Bytes {
  public:
-  explicit Bytes(std::string_view b) : b_(b) {}
-  uint64_t size() const { return b_.size(); }
+  explicit Bytes(std::string_view b) : b_(b), size_(b.size()) {}
+  Bytes(uint64_t size, const BlockRead& read, size_t blockSize)
+      : size_(size), read_(&read), blockSize_(blockSize ? blockSize : 1) {}
+  uint64_t size() const { return size_; }
   bool Has(uint64_t offset, uint64_t count) const {
-    return offset <= b_.size() && count <= b_.size() - offset;
+    return offset <= size_ && count <= size_ - offset;
   }
   uint8_t U8(uint64_t offset) const {
     if (!Has(offset, 1)) throw OutOfRange{};
-    return static_cast<uint8_t>(b_[offset]);
+    if (!read_) return static_cast<uint8_t>(b_[offset]);
+    return static_cast<uint8_t>(Block(offset / blockSize_)[offset % blockSize_]);
   }
   uint16_t U16(uint64_t offset) const {
     if (!Has(offset, 2)) throw OutOfRange{};
@@ -67,13 +77,41 @@ class Bytes {
     if (!Has(offset, 4)) throw OutOfRange{};
     return static_cast<uint32_t>(U16(offset)) | (static_cast<uint32_t>(U16(offset + 2)) << 16);
   }
+  // A view of count bytes. From a block source, a span across a block border
+  // is copied into one buffer: such a view lasts until the next Span call.
   std::string_view Span(uint64_t offset, uint64_t count) const {
     if (!Has(offset, count)) throw OutOfRange{};
-    return b_.substr(static_cast<size_t>(offset), static_cast<size_t>(count));
+    if (!read_) return b_.substr(static_cast<size_t>(offset), static_cast<size_t>(count));
+    if (count == 0) return {};
+    const uint64_t first = offset / blockSize_, last = (offset + count - 1) / blockSize_;
+    if (first == last)
+      return std::string_view(Block(first)).substr(offset % blockSize_, static_cast<size_t>(count));
+    crossing_.clear();
+    for (uint64_t i = first; i <= last; ++i) {
+      const std::string_view b = Block(i);
+      const uint64_t from = i == first ? offset % blockSize_ : 0;
+      const uint64_t to = i == last ? (offset + count - 1) % blockSize_ + 1 : b.size();
+      crossing_.append(b.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+    }
+    return crossing_;
   }
 
  private:
+  const std::string& Block(uint64_t index) const {
+    auto it = blocks_.find(index);
+    if (it != blocks_.end()) return it->second;
+    const uint64_t at = index * blockSize_;
+    std::string data(static_cast<size_t>(std::min<uint64_t>(blockSize_, size_ - at)), '\0');
+    if (!(*read_)(at, data.size(), data.data())) throw ReadFailed{};
+    return blocks_.emplace(index, std::move(data)).first->second;
+  }
+
   std::string_view b_;
+  uint64_t size_ = 0;
+  const BlockRead* read_ = nullptr;
+  uint64_t blockSize_ = 0;
+  mutable std::unordered_map<uint64_t, std::string> blocks_;
+  mutable std::string crossing_;
 };
 
 std::wstring LowerName(std::string_view raw) {
@@ -216,10 +254,7 @@ ImportList ReadNe(const Bytes& f, uint64_t h) {
   return out;
 }
 
-}  // namespace
-
-ImportList ParseImports(std::string_view bytes) {
-  const Bytes f(bytes);
+ImportList Parse(const Bytes& f) {
   try {
     if (!f.Has(0, 64) || f.Span(0, 2) != "MZ" || f.U32(24) < 64) return {};
     const uint64_t h = f.U32(60);
@@ -230,7 +265,17 @@ ImportList ParseImports(std::string_view bytes) {
     return {};
   } catch (const OutOfRange&) {
     return {ImportStatus::Damaged, {}};
+  } catch (const ReadFailed&) {
+    return {ImportStatus::Unreadable, {}};
   }
+}
+
+}  // namespace
+
+ImportList ParseImports(std::string_view bytes) { return Parse(Bytes(bytes)); }
+
+ImportList ParseImports(uint64_t size, const BlockRead& read, size_t blockSize) {
+  return Parse(Bytes(size, read, blockSize));
 }
 
 std::vector<std::wstring> ReadImports(std::string_view bytes) {

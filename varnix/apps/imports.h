@@ -7,14 +7,17 @@
 // word 0x2003; they name e.g. the ".vbx" controls a program loads; ".frm"
 // names are left out).
 //
-// The parser (ParseImports, ReadImports on bytes) is portable: it takes bytes,
-// includes no platform header and can be built natively for fuzzing. It trusts
+// The parser (ParseImports, ReadImports on bytes or a block source) is
+// portable: it takes bytes, includes no platform header and can be built natively for fuzzing. It trusts
 // nothing in the file: every offset, count and size is checked against the
 // bytes at hand, every walk is bounded, and a file whose tables do not hold
 // together yields status Damaged and no names (never the names read before the
 // damage: a half-read list would pass for a complete one).
 //
 // Names are lower-case. PE names keep the extension they have in the file.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,11 +42,19 @@ struct ImportList {
 
 // The whole file's bytes.
 ImportList ParseImports(std::string_view bytes);
+// Reads count bytes from offset into buf (the range always lies within the
+// size given to ParseImports); false on a read error.
+using BlockRead = std::function<bool(std::uint64_t offset, std::size_t count, char* buf)>;
+// The same parse on a file of the given size whose bytes are read in blocks of
+// blockSize as the tables are followed, each block at most once: for a program
+// that is the headers and the blocks of its import tables. A read error gives
+// status Unreadable.
+ImportList ParseImports(std::uint64_t size, const BlockRead& read, std::size_t blockSize = 4096);
 // Just the names (empty for anything but status Read).
 std::vector<std::wstring> ReadImports(std::string_view bytes);
 
-// The same for a file, read through a read-only mapping so that only the
-// header and import pages are touched. systemFileFilter drops every name that
+// The same for a file, read in blocks (ParseImports above): only the headers
+// and the import tables are read. systemFileFilter drops every name that
 // EXCLUDES.LST lists (IsExcludedSystemFile): the application scan uses it, the
 // file information window does not.
 ImportList ReadImportList(const std::wstring& path, bool systemFileFilter = false);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/filebytes.h"
 #include "tests/support/exegen.h"
 #include "tests/support/sandbox.h"
 #include "varnix/shell/globals.h"
@@ -24,6 +25,16 @@ using test::NePut16;
 using test::NePut32;
 using test::NeSpec;
 using Names = std::vector<std::wstring>;
+
+// The parse of bytes served through the block source, blockSize at a time.
+ImportList ParseInBlocks(const std::string& bytes, size_t blockSize) {
+  const BlockRead read = [&](std::uint64_t offset, size_t count, char* buf) {
+    EXPECT_LE(offset + count, bytes.size());
+    std::copy_n(bytes.data() + offset, count, buf);
+    return true;
+  };
+  return ParseImports(bytes.size(), read, blockSize);
+}
 
 TEST(ReadImports, PeSectionLayouts) {
   struct Case {
@@ -133,15 +144,43 @@ TEST(ReadImports, HostileFilesGiveNoNames) {
     EXPECT_EQ(list.status, ImportStatus::Damaged);
     EXPECT_FALSE(list.Known());
     EXPECT_TRUE(list.names.empty());
+    EXPECT_EQ(ParseInBlocks(c.bytes, 7).status, ImportStatus::Damaged);
   }
-  // Every cut of a good file: the names are all there or none is.
+  // Every cut of a good file: the names are all there or none is. Read in
+  // blocks (spans across block borders included) the parse is the same.
   for (const std::string* good : {&pe, &ne}) {
     const Names all = ReadImports(*good);
     for (size_t len = 0; len < good->size(); ++len) {
-      const ImportList cut = ParseImports(std::string_view(*good).substr(0, len));
+      const std::string bytes = good->substr(0, len);
+      const ImportList cut = ParseImports(bytes);
       ASSERT_TRUE(cut.names.empty() || cut.names == all) << "length " << len;
+      for (size_t block : {1, 5, 64}) {
+        const ImportList inBlocks = ParseInBlocks(bytes, block);
+        ASSERT_EQ(inBlocks.status, cut.status) << "length " << len << ", blocks of " << block;
+        ASSERT_EQ(inBlocks.names, cut.names) << "length " << len << ", blocks of " << block;
+      }
     }
   }
+}
+
+TEST(ReadImports, BlockSourceReadsOnlyTheTablesAndReportsReadErrors) {
+  // Imports in the last section of a file with a large section in between:
+  // the blocks between the headers and the imports are never read.
+  const std::string pe = MakePe({{".text", ".rdata", ".data", ".idata"}, 3, -1, {"a.dll", "b.dll"}});
+  std::vector<bool> touched(pe.size(), false);
+  const BlockRead read = [&](std::uint64_t offset, size_t count, char* buf) {
+    for (size_t i = 0; i < count; ++i) touched[offset + i] = true;
+    std::copy_n(pe.data() + offset, count, buf);
+    return true;
+  };
+  EXPECT_EQ(ParseImports(pe.size(), read, 16).names, (Names{L"a.dll", L"b.dll"}));
+  EXPECT_LT(std::count(touched.begin(), touched.end(), true), static_cast<long>(pe.size() / 2));
+  // The DOS header reads, the PE header does not.
+  const BlockRead failing = [&](std::uint64_t offset, size_t count, char* buf) {
+    std::copy_n(pe.data() + offset, count, buf);
+    return offset == 0;
+  };
+  EXPECT_EQ(ParseImports(pe.size(), failing, 64).status, ImportStatus::Unreadable);
 }
 
 TEST(ReadImports, FilesOnDiskWithSystemFileFilter) {
@@ -159,6 +198,24 @@ TEST(ReadImports, FilesOnDiskWithSystemFileFilter) {
   const std::wstring shell32 = std::wstring(sys, ::GetSystemDirectoryW(sys, MAX_PATH)) + L"\\shell32.dll";
   const Names real = ReadImportsOfFile(shell32);
   EXPECT_NE(std::find(real.begin(), real.end(), L"kernel32.dll"), real.end()) << shell32;
+  // The file reader (blocks read as needed) agrees with the parse of the whole
+  // file on the platform's programs.
+  std::vector<std::wstring> programs{shell32};
+  const std::wstring dir(sys, ::GetSystemDirectoryW(sys, MAX_PATH));
+  WIN32_FIND_DATAW fd;
+  HANDLE h = ::FindFirstFileW((dir + L"\\*.exe").c_str(), &fd);
+  for (bool more = h != INVALID_HANDLE_VALUE; more; more = ::FindNextFileW(h, &fd))
+    programs.push_back(dir + L"\\" + fd.cFileName);
+  if (h != INVALID_HANDLE_VALUE) ::FindClose(h);
+  EXPECT_GT(programs.size(), 10u);
+  for (const std::wstring& p : programs) {
+    SCOPED_TRACE(std::string(p.begin(), p.end()));
+    const auto bytes = ReadBytes(p);
+    ASSERT_TRUE(bytes);
+    const ImportList whole = ParseImports(*bytes), file = ReadImportList(p);
+    EXPECT_EQ(file.status, whole.status);
+    EXPECT_EQ(file.names, whole.names);
+  }
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
-// Reading the import list of a file on disk: through a read-only mapping, so
-// that only the pages of the headers and import tables are read.
+// Reading the import list of a file on disk: in blocks, so that only the
+// headers and import tables are read.
 #include <windows.h>
 
 #include <algorithm>
 
-#include "common/filebytes.h"
 #include "varnix/apps/imports.h"
 #include "varnix/shell/fsquery.h"
 
@@ -26,21 +25,24 @@ ImportList ReadImportList(const std::wstring& path, bool systemFileFilter) {
   if (!::GetFileSizeEx(file, &size)) {
     list.status = ImportStatus::Unreadable;
   } else if (size.QuadPart < 64) {
-    list.status = ImportStatus::NotExecutable;  // too short to be one; cannot be mapped when empty
+    list.status = ImportStatus::NotExecutable;  // too short to be one
   } else {
-    HANDLE mapping = ::CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-    const void* view = mapping ? ::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0) : nullptr;
-    if (!view) {
-      // Some file systems (network drives among them) refuse a mapping: the
-      // whole file is read instead.
-      const auto bytes = ReadBytes(path);
-      list = bytes ? ParseImports(*bytes) : ImportList{ImportStatus::Unreadable, {}};
-    } else {
-      list = ParseImports(std::string_view(static_cast<const char*>(view),
-                                           static_cast<size_t>(size.QuadPart)));
-      ::UnmapViewOfFile(view);
-    }
-    if (mapping) ::CloseHandle(mapping);
+    // Plain reads of the blocks the tables lie in: a mapping of the file
+    // costs more than the few reads a program's headers and imports need.
+    const BlockRead read = [file](std::uint64_t offset, std::size_t count, char* buf) {
+      LARGE_INTEGER pos;
+      pos.QuadPart = static_cast<LONGLONG>(offset);
+      if (!::SetFilePointerEx(file, pos, nullptr, FILE_BEGIN)) return false;
+      while (count > 0) {
+        DWORD got = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 20));
+        if (!::ReadFile(file, buf, want, &got, nullptr) || got == 0) return false;
+        buf += got;
+        count -= got;
+      }
+      return true;
+    };
+    list = ParseImports(static_cast<std::uint64_t>(size.QuadPart), read);
   }
   ::CloseHandle(file);
   if (systemFileFilter)

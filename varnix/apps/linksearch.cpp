@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/text.h"
+#include "varnix/cleanup/filescan.h"
 #include "varnix/cleanup/regscan.h"
 #include "varnix/result/resultlist.h"
 #include "varnix/shell/fsquery.h"
@@ -30,7 +31,9 @@ bool OnFixedDriveOrNoDrive(const std::wstring& reference) {
 class LinkFolderScan {
  public:
   LinkFolderScan(LinkScanMode mode, std::vector<std::wstring> list)
-      : mode_(mode), list_(std::move(list)) {}
+      : mode_(mode), list_(std::move(list)) {
+    link_.SaveOnTerminate = false;
+  }
 
   // False once the walk was cancelled.
   bool Scan(const std::wstring& folder) {
@@ -38,32 +41,27 @@ class LinkFolderScan {
     // Shell namespace folders ("Name.{clsid}") hold no shortcut files of ours.
     if (folder.ends_with(L'}') && folder.find(L".{") != std::wstring::npos) return true;
 
-    std::vector<std::wstring> files;
-    ListFilesByExtension(folder, files, kKeepCase, {L"lnk", L"pif"});
+    // One listing for the shortcuts and the subfolders.
+    std::vector<std::wstring> files, subdirs;
+    ListFolder(folder, files, kKeepCase, {L"lnk", L"pif"}, &subdirs, kAllSubdirs);
     bool allFindings = true;
-    {
-      clShellLink link;
-      link.SaveOnTerminate = false;
-      for (const std::wstring& name : files) {
-        LinkRecord rec;
-        rec.folder = folder;
-        rec.linkFile = JoinPath(folder, name);
-        if (SUCCEEDED(link.LoadFromFile(rec.linkFile, kLinkOpenMode))) {
-          rec.target = link.PathName(kLinkPathUnc);
-          rec.workingDirectory = link.WorkingDirectory();
-          if (!rec.workingDirectory.empty()) AddBackslash(rec.workingDirectory);
-          rec.iconLocation = link.IconLocation();
-        }
-        if (IsFinding(rec)) {
-          records_.push_back(std::move(rec));
-        } else {
-          allFindings = false;
-        }
+    for (const std::wstring& name : files) {
+      LinkRecord rec;
+      rec.folder = folder;
+      rec.linkFile = JoinPath(folder, name);
+      if (SUCCEEDED(link_.LoadFromFile(rec.linkFile, kLinkOpenMode))) {
+        rec.target = link_.PathName(kLinkPathUnc);
+        rec.workingDirectory = link_.WorkingDirectory();
+        if (!rec.workingDirectory.empty()) AddBackslash(rec.workingDirectory);
+        rec.iconLocation = link_.IconLocation();
+      }
+      if (IsFinding(rec)) {
+        records_.push_back(std::move(rec));
+      } else {
+        allFindings = false;
       }
     }
 
-    std::vector<std::wstring> subdirs;
-    ListSubdirectories(folder, subdirs, kAllSubdirs);
     if (allFindings && subdirs.empty()) {
       LinkRecord rec;
       rec.flag = files.empty() ? -2 : -1;
@@ -81,11 +79,15 @@ class LinkFolderScan {
   std::vector<LinkRecord> Take() { return std::move(records_); }
 
  private:
+  // The folder is shown at most once per interval of the scans' pace; the
+  // bar still moves one step per folder.
   void Advance(const std::wstring& folder) {
+    const int percent = percent_;
+    percent_ = (percent_ + 1) % 100;
+    if (!pace_.Due()) return;
     ProgressArgs args;
     args.text = L"Durchsuche Verzeichnis:\r\n" + folder;
-    args.percent = percent_;
-    percent_ = (percent_ + 1) % 100;
+    args.percent = percent;
     TheUi().ProgressUpdate(args);
   }
 
@@ -120,6 +122,12 @@ class LinkFolderScan {
   std::vector<std::wstring> list_;
   std::vector<LinkRecord> records_;
   int percent_ = 0;
+  ScanUiPace pace_;
+  // One link object loads every shortcut of the scan (it is only read).
+  clShellLink link_;
+  // The references tested again and again (shortcuts to the same programs)
+  // are looked up once per scan.
+  ExistenceCache existence_;
 };
 
 // Folders that belong to the system's layout of the Start menu and desktop:

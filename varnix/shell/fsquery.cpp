@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cwchar>
 #include <unordered_map>
 #include <utility>
 
@@ -75,6 +76,47 @@ std::wstring ExpandEnvironment(std::wstring_view text) {
   }
 }
 
+namespace {
+// The answers of ExistenceCache's scope: attributes and the error of a failed
+// query, by the path as asked.
+struct Answer {
+  DWORD attributes;
+  DWORD error;
+};
+thread_local std::unordered_map<std::wstring, Answer>* t_existence = nullptr;
+
+DWORD Attributes(const std::wstring& p, DWORD& error) {
+  if (t_existence) {
+    auto it = t_existence->find(p);
+    if (it != t_existence->end()) {
+      error = it->second.error;
+      return it->second.attributes;
+    }
+  }
+  const DWORD a = ::GetFileAttributesW(p.c_str());
+  error = a == INVALID_FILE_ATTRIBUTES ? ::GetLastError() : 0;
+  if (t_existence) t_existence->emplace(p, Answer{a, error});
+  return a;
+}
+}  // namespace
+
+unsigned long PathAttributes(const std::wstring& path, unsigned long& error) {
+  DWORD e = 0;
+  const DWORD a = Attributes(path, e);
+  error = e;
+  return a;
+}
+
+ExistenceCache::ExistenceCache() : outermost_(t_existence == nullptr) {
+  if (outermost_) t_existence = new std::unordered_map<std::wstring, Answer>;
+}
+
+ExistenceCache::~ExistenceCache() {
+  if (!outermost_) return;
+  delete t_existence;
+  t_existence = nullptr;
+}
+
 bool FileExists(std::wstring_view path) {
   const std::wstring p = ExpandEnvironment(path);
   if (p.empty()) return false;
@@ -85,9 +127,9 @@ bool FileExists(std::wstring_view path) {
   // in use answers it with a sharing violation).
   if (!HasWildcard(p)) {
     if (p.back() == L'\\') return false;
-    const DWORD a = ::GetFileAttributesW(p.c_str());
+    DWORD error = 0;
+    const DWORD a = Attributes(p, error);
     if (a != INVALID_FILE_ATTRIBUTES) return (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
-    const DWORD error = ::GetLastError();
     if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) return false;
   }
   WIN32_FIND_DATAW fd;
@@ -102,7 +144,8 @@ bool FileExists(std::wstring_view path) {
 bool DirExists(std::wstring_view path) {
   const std::wstring p = ExpandEnvironment(path);
   if (p.empty()) return false;
-  DWORD a = ::GetFileAttributesW(p.c_str());
+  DWORD error = 0;
+  const DWORD a = Attributes(p, error);
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -159,6 +202,8 @@ bool ExistsAsTarget(const std::wstring& t, bool allowDirectory) {
 }  // namespace
 
 bool CommandTargetExists(std::wstring_view command, bool allowDirectory) {
+  // The forms below ask about the same path more than once.
+  const ExistenceCache sameCall;
   std::wstring t(command);
   if (!t.empty() && t.back() == L';') t.pop_back();
   t = ExpandEnvironment(t);
@@ -672,7 +717,14 @@ void EntryLister::Start(std::wstring_view pattern, unsigned mask) {
   Close();
   mask_ = mask;
   WIN32_FIND_DATAW fd;
-  HANDLE h = ::FindFirstFileW(std::wstring(pattern).c_str(), &fd);
+  const std::wstring p(pattern);
+  // The basic listing leaves out the 8.3 names, which Wine makes up for every
+  // entry of a full listing (about a quarter of a walk's time); systems that
+  // do not know it get the full listing. The entries are the same either way.
+  HANDLE h = ::FindFirstFileExW(p.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
+                                FIND_FIRST_EX_LARGE_FETCH);
+  if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_INVALID_PARAMETER)
+    h = ::FindFirstFileW(p.c_str(), &fd);
   if (h == INVALID_HANDLE_VALUE) return;
   handle_ = h;
   pending_ = true;
@@ -733,6 +785,39 @@ int ListFilesByExtension(std::wstring_view dir, std::vector<std::wstring>& list,
     while (files.Next(e)) list.push_back((flags & kKeepCase) ? e.name : Lower(e.name));
   }
   return static_cast<int>(list.size()) - 1;
+}
+
+void ListFolder(std::wstring_view dir, std::vector<std::wstring>& files, int flags,
+                const std::vector<std::wstring>& extensions, std::vector<std::wstring>* subdirs,
+                int mode) {
+  const std::wstring base(dir);
+  if (subdirs) subdirs->clear();
+  // "*.ext" as a listing matches it: the name, or its 8.3 name, ends with
+  // ".ext" (so "a.lnkx" with the 8.3 name "A~1.LNK" is taken for "lnk"). The
+  // full listing is the one that tells the 8.3 names.
+  const auto matches = [](const wchar_t* name, const std::wstring& ext) {
+    const size_t n = std::wcslen(name);
+    return n > ext.size() && name[n - ext.size() - 1] == L'.' && EndsWithNoCase(name, ext);
+  };
+  std::vector<std::vector<std::wstring>> groups(extensions.size());
+  WIN32_FIND_DATAW fd;
+  UniqueFind h(::FindFirstFileW(JoinPath(base, L"*").c_str(), &fd));
+  for (bool more = static_cast<bool>(h); more; more = ::FindNextFileW(h.Get(), &fd)) {
+    const std::wstring name = fd.cFileName;
+    if (fd.dwFileAttributes & (kAttrDirectory | kAttrVolume)) {
+      if (!subdirs || !(fd.dwFileAttributes & kAttrDirectory) || name.empty() || name[0] == L'.') continue;
+      if (mode == kSubdirsNotExcluded && !IsNotExcludedPath(JoinPath(base, name))) continue;
+      subdirs->push_back(name);
+      continue;
+    }
+    for (size_t i = 0; i < extensions.size(); ++i) {
+      const std::wstring& ext = extensions[i];
+      if (ext == L"*" || matches(fd.cFileName, ext) ||
+          (fd.cAlternateFileName[0] && matches(fd.cAlternateFileName, ext)))
+        groups[i].push_back((flags & kKeepCase) ? name : Lower(name));
+    }
+  }
+  for (auto& g : groups) files.insert(files.end(), g.begin(), g.end());
 }
 
 int ListSubdirectories(std::wstring_view dir, std::vector<std::wstring>& list, int mode) {

@@ -33,6 +33,25 @@ std::wstring ExpandEnvironment(std::wstring_view text);
 // expanded path; "*" and "?" allowed.
 bool FileExists(std::wstring_view path);
 bool DirExists(std::wstring_view path);
+// While an object of this class lives, FileExists, DirExists and
+// CommandTargetExists on this thread answer a path they asked the file system
+// about before with the answer it gave then: a scan that tests the same
+// references again and again, and changes none of them, asks once per path.
+// Objects nest (the outermost one holds the answers); a scan makes one for
+// its own duration only, so that the next scan sees the disk as it is then.
+// The file system's attributes of the path as given (INVALID_FILE_ATTRIBUTES
+// and the error code when the query fails), through ExistenceCache.
+unsigned long PathAttributes(const std::wstring& path, unsigned long& error);
+class ExistenceCache {
+ public:
+  ExistenceCache();
+  ~ExistenceCache();
+  ExistenceCache(const ExistenceCache&) = delete;
+  ExistenceCache& operator=(const ExistenceCache&) = delete;
+
+ private:
+  bool outermost_ = false;
+};
 // The directory exists and holds at least one entry besides "." and "..".
 bool DirHasEntries(std::wstring_view dir);
 // The path's directory is WindowsDir, SystemDir or an entry of PATH.
@@ -164,6 +183,15 @@ std::wstring FindEntries(std::wstring_view pattern, unsigned mask);
 inline constexpr int kKeepCase = 1;
 int ListFilesByExtension(std::wstring_view dir, std::vector<std::wstring>& list, int flags,
                          const std::vector<std::wstring>& extensions);
+
+// One listing of dir serving both lists: files as ListFilesByExtension gives
+// them (grouped by extension in the order given, each group in listing order;
+// an extension matches as "*.ext" does, "*" every file) and, when subdirs
+// is not null, its subdirectories as ListSubdirectories gives them with mode 0
+// or 1 (subdirs is replaced).
+void ListFolder(std::wstring_view dir, std::vector<std::wstring>& files, int flags,
+                const std::vector<std::wstring>& extensions, std::vector<std::wstring>* subdirs,
+                int mode);
 
 // Subdirectories of dir, skipping names that begin with ".". Mode -1: stop at
 // the first; mode 0: only those IsNotExcludedPath accepts; otherwise all.

@@ -234,6 +234,29 @@ TEST_F(FsQuery, CommandTargetExists) {
         << WideToUtf8(c.command) << (c.allowDir ? " (directories allowed)" : "");
 }
 
+// Within a cache's scope a path is asked once: a file that appears later is
+// not seen there, and is seen once the (outermost) scope has ended.
+TEST_F(FsQuery, ExistenceCacheHoldsAnswersForItsScopeOnly) {
+  const std::wstring file = sb.Path(L"spaeter.exe"), dir = sb.Path(L"spaeter");
+  {
+    const ExistenceCache scan;
+    EXPECT_FALSE(FileExists(file));
+    EXPECT_FALSE(DirExists(dir));
+    EXPECT_FALSE(CommandTargetExists(sb.Path(L"spaeter"), true));
+    Make(L"spaeter.exe");
+    MakeDir(L"spaeter");
+    {
+      const ExistenceCache inner;
+    }
+    EXPECT_FALSE(FileExists(file)) << "answered from the scope's first question";
+    EXPECT_FALSE(DirExists(dir));
+    EXPECT_TRUE(FileExists(sb.Path(L"spaeter.*"))) << "wildcards are listed as before";
+  }
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_TRUE(DirExists(dir));
+  EXPECT_TRUE(CommandTargetExists(sb.Path(L"spaeter"), false));
+}
+
 TEST_F(FsQuery, IsValidNameRejectsReservedCharactersAndSaysSo) {
   EXPECT_TRUE(IsValidName(L"Meine Installation 1.0", true));
   EXPECT_TRUE(IsValidName(L"", true));
@@ -783,6 +806,53 @@ TEST_F(Listing, ListSubdirectoriesModes) {
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(ListSubdirectories(L(L"fehlt"), list, kFirstSubdirOnly), -1);
   EXPECT_TRUE(list.empty());
+  g_excludedDirs = saved;
+}
+
+// One listing gives what the pattern listings and the subdirectory listing
+// give, in the same grouping.
+TEST_F(Listing, ListFolderAgreesWithTheSeparateListings) {
+  Make(L"l\\b.LNK");
+  Make(L"l\\c.pif");
+  Make(L"l\\d.lnkx");
+  Make(L"l\\lnk");
+  Make(L"l\\e.txt.lnk");
+  MakeDir(L"l\\ordner.lnk");
+  MakeDir(L"l\\Ausgeschlossen");
+  const auto saved = g_excludedDirs;
+  g_excludedDirs = {L"\\AUSGESCHLOSSEN\\"};
+  const std::vector<std::vector<std::wstring>> extensionLists = {
+      {L"lnk", L"pif"}, {L"DLL", L"txt"}, {L"*"}, {L"*", L"lnk"}, {L"fehlt"}};
+  for (const auto& extensions : extensionLists) {
+    for (int flags : {0, kKeepCase}) {
+      for (int mode : {kAllSubdirs, kSubdirsNotExcluded}) {
+        std::vector<std::wstring> files{L"davor"}, subdirs{L"alt"}, expectedFiles{L"davor"},
+            expectedSubdirs;
+        ListFolder(L(), files, flags, extensions, &subdirs, mode);
+        ListFilesByExtension(L(), expectedFiles, flags, extensions);
+        ListSubdirectories(L(), expectedSubdirs, mode);
+        // Each extension's group in turn; the listing's order within a group.
+        size_t at = 1;
+        for (const std::wstring& ext : extensions) {
+          std::vector<std::wstring> one;
+          ListFilesByExtension(L(), one, flags, {ext});
+          ASSERT_LE(at + one.size(), files.size()) << WideToUtf8(ext);
+          EXPECT_EQ(Sorted({files.begin() + at, files.begin() + at + one.size()}), Sorted(one))
+              << WideToUtf8(ext);
+          at += one.size();
+        }
+        EXPECT_EQ(files.size(), expectedFiles.size());
+        EXPECT_EQ(files[0], L"davor");
+        EXPECT_EQ(Sorted(subdirs), Sorted(expectedSubdirs));
+      }
+    }
+  }
+  std::vector<std::wstring> files;
+  ListFolder(L(), files, 0, {L"lnk"}, nullptr, kAllSubdirs);
+  std::vector<std::wstring> lnk;
+  ListFilesByExtension(L(), lnk, 0, {L"lnk"});
+  EXPECT_EQ(Sorted(files), Sorted(lnk));
+  EXPECT_NE(std::find(files.begin(), files.end(), L"e.txt.lnk"), files.end());
   g_excludedDirs = saved;
 }
 

@@ -8,6 +8,7 @@
 #include "common/textlines.h"
 #include "common/text.h"
 #include "varnix/apps/linksearch.h"
+#include "varnix/cleanup/filescan.h"
 #include "varnix/cleanup/fonts.h"
 #include "varnix/cleanup/regscan.h"
 #include "varnix/result/resultlist.h"
@@ -36,7 +37,8 @@ bool IsStandardSection(std::wstring_view header) {
 bool IsBlank(std::wstring_view line) { return TrimWhite(line).empty(); }
 
 bool PathExists(const std::wstring& path) {
-  return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  unsigned long error = 0;
+  return PathAttributes(path, error) != INVALID_FILE_ATTRIBUTES;
 }
 
 // "Has an extension": a "." among the last four characters.
@@ -58,11 +60,24 @@ void Step(const std::wstring& text, int step) {
   TheUi().ProgressUpdate(args);
 }
 
-void Percent(size_t done, size_t total) {
-  ProgressArgs args;
-  args.percent = total ? static_cast<int>(done * 100 / total) : 0;
-  TheUi().ProgressUpdate(args);
-}
+// The bar of one check: the window is updated when the whole percent has
+// changed, at most once per interval of the scans' pace (an update costs more
+// than checking a line or a small INI file).
+class PercentBar {
+ public:
+  void Show(size_t done, size_t total) {
+    const int percent = total ? static_cast<int>(done * 100 / total) : 0;
+    if (percent == shown_ || !pace_.Due()) return;
+    shown_ = percent;
+    ProgressArgs args;
+    args.percent = percent;
+    TheUi().ProgressUpdate(args);
+  }
+
+ private:
+  int shown_ = -1;
+  ScanUiPace pace_;
+};
 
 std::wstring Header(const std::wstring& line) { return Upper(line); }
 
@@ -80,8 +95,9 @@ bool FollowPath(const std::wstring& path, std::wstring& missing) {
     const size_t next = path.find(L'\\', pos);
     const std::wstring part = path.substr(0, next);
     const std::wstring probe = part.size() == 2 ? part + L"\\" : part;
-    if (::GetFileAttributesW(probe.c_str()) == INVALID_FILE_ATTRIBUTES) {
-      switch (::GetLastError()) {
+    unsigned long error = 0;
+    if (PathAttributes(probe, error) == INVALID_FILE_ATTRIBUTES) {
+      switch (error) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
         case ERROR_INVALID_NAME:
@@ -130,6 +146,9 @@ int CheckLinePaths(std::wstring_view line, std::wstring& missing) {
 }
 
 void CheckWinIniSections() {
+  // Sections name the same programs and folders again and again.
+  const ExistenceCache existence;
+  PercentBar bar;
   Ui& ui = TheUi();
   ProgressArgs args;
   args.text = L"Durchsuche WIN.INI nach\r\nungültigen Abschnitten";
@@ -153,7 +172,7 @@ void CheckWinIniSections() {
     bool hasContent = false, invalid = false;
     std::wstring badLine, badPath;
     for (; i < end; ++i) {
-      Percent(i, lines.size());
+      bar.Show(i, lines.size());
       if (!IsBlank(lines[i])) hasContent = true;
       std::wstring missing;
       const int r = CheckLinePaths(lines[i], missing);
@@ -176,6 +195,9 @@ void CheckWinIniSections() {
 }
 
 void CheckOtherIniFiles() {
+  // The files' paths share their folders: each is asked about once.
+  const ExistenceCache existence;
+  PercentBar bar;
   Ui& ui = TheUi();
   std::vector<std::wstring> files;
   {
@@ -191,7 +213,7 @@ void CheckOtherIniFiles() {
   ui.ProgressUpdate(args);
 
   for (size_t n = 0; n < files.size(); ++n) {
-    if (files.size() > 1) Percent(n, files.size() - 1);
+    if (files.size() > 1) bar.Show(n, files.size() - 1);
     ui.DoEvents();
     if (g_run.CancelRequested) return;
     bool ok = false;
@@ -248,11 +270,12 @@ void CheckDrivers() {
     ProgressArgs title;
     title.text = std::wstring(L"Prüfe ") + name;
     ui.ProgressUpdate(title);
+    PercentBar bar;
     for (size_t n = 0; n < lines.size() && !drivers.empty(); ++n) {
       if (n % 8 < 4) {
         ui.DoEvents();
         if (g_run.CancelRequested) return;
-        Percent(n, lines.size());
+        bar.Show(n, lines.size());
       }
       const std::wstring& line = lines[n];
       const size_t eq = line.find(L'=');
@@ -277,6 +300,9 @@ void CheckDrivers() {
 }
 
 void CheckShortcuts() {
+  // The walk tests each shortcut's references, and completing a finding asks
+  // about its reference again: one answer per path for the whole phase.
+  const ExistenceCache existence;
   for (const LinkRecord& r : ScanLinkFolders(LinkScanMode::InvalidReferences, {})) {
     const std::wstring folder = ShortLinkPath(r.folder);
     if (r.flag == 0) {
