@@ -472,11 +472,13 @@ std::wstring KindName(int kind) {
 }
 
 std::wstring TypeDescription(std::wstring_view path) {
-  // A scan asks this for every entry. One attribute query answers it for a path
-  // that names an existing file or directory as it stands; FileExists (a
-  // listing, which also expands %NAME% and takes wildcards) is only asked when
-  // that finds nothing.
-  const DWORD attributes = ::GetFileAttributesW(std::wstring(path).c_str());
+  // A scan asks this for every entry. One attribute query (answered from the
+  // scan's ExistenceCache where one is open) answers it for a path that names
+  // an existing file or directory as it stands; FileExists (a listing, which
+  // also expands %NAME% and takes wildcards) is only asked when that finds
+  // nothing.
+  unsigned long error = 0;
+  const DWORD attributes = PathAttributes(std::wstring(path), error);
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return L"Verzeichnis";
     std::wstring name = FileTypeName(path);

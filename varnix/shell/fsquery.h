@@ -39,9 +39,6 @@ bool DirExists(std::wstring_view path);
 // references again and again, and changes none of them, asks once per path.
 // Objects nest (the outermost one holds the answers); a scan makes one for
 // its own duration only, so that the next scan sees the disk as it is then.
-// The file system's attributes of the path as given (INVALID_FILE_ATTRIBUTES
-// and the error code when the query fails), through ExistenceCache.
-unsigned long PathAttributes(const std::wstring& path, unsigned long& error);
 class ExistenceCache {
  public:
   ExistenceCache();
@@ -52,6 +49,9 @@ class ExistenceCache {
  private:
   bool outermost_ = false;
 };
+// The file system's attributes of the path as given (INVALID_FILE_ATTRIBUTES
+// and the error code when the query fails), through ExistenceCache.
+unsigned long PathAttributes(const std::wstring& path, unsigned long& error);
 // The directory exists and holds at least one entry besides "." and "..".
 bool DirHasEntries(std::wstring_view dir);
 // The path's directory is WindowsDir, SystemDir or an entry of PATH.
