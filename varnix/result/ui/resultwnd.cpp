@@ -13,6 +13,7 @@
 #include "varnix/result/resultfile.h"
 #include "varnix/result/resultshow.h"
 #include "varnix/result/ui/resource.h"
+#include "varnix/result/ui/toolbarkeys.h"
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/help.h"
@@ -197,14 +198,15 @@ struct ToolButton {
 // The window on its entry list, for ResultRowEntry.
 constexpr wchar_t kRowsProp[] = L"VxResultRows";
 
+// Their access keys differ from each other and from "&Weiter >>" and "&Abbrechen".
 constexpr ToolButton kTools[] = {
-    {IDC_RES_INFO, L"Info", L"Infos zum aktuellen Eintrag"},
-    {IDC_RES_VIEW, L"Ansicht", L"Datei einsehen"},
-    {IDC_RES_MARKMENU, L"Markieren...", L"Selektives Markieren der Einträge"},
-    {IDC_RES_MARKNONE, L"Demarkieren", L"Alle Einträge demarkieren"},
-    {IDC_RES_OPTIONS, L"Einstellungen", L"Ansichts-Optionen"},
-    {IDC_RES_COPYMENU, L"Kopieren...", L"Listeninhalt in Zwischenablage oder Ergebnis speichern"},
-    {IDC_RES_DIRINFO, L"Verzeichnisinfo", L"Belegung des Verzeichnisses anzeigen"},
+    {IDC_RES_INFO, L"&Info", L"Infos zum aktuellen Eintrag"},
+    {IDC_RES_VIEW, L"An&sicht", L"Datei einsehen"},
+    {IDC_RES_MARKMENU, L"&Markieren...", L"Selektives Markieren der Einträge"},
+    {IDC_RES_MARKNONE, L"&Demarkieren", L"Alle Einträge demarkieren"},
+    {IDC_RES_OPTIONS, L"&Einstellungen", L"Ansichts-Optionen"},
+    {IDC_RES_COPYMENU, L"&Kopieren...", L"Listeninhalt in Zwischenablage oder Ergebnis speichern"},
+    {IDC_RES_DIRINFO, L"&Verzeichnisinfo", L"Belegung des Verzeichnisses anzeigen"},
 };
 
 }  // namespace
@@ -522,6 +524,10 @@ void ResultWindow::CreateBars() {
   ::SendMessageW(toolbar_, TB_ADDBUTTONSW, buttons.size(),
                  reinterpret_cast<LPARAM>(buttons.data()));
   ::SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
+  // In the Tab order after the entry list (the template's controls come first).
+  ::SetWindowPos(toolbar_, Item(IDC_RES_ENTRIES), 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  MakeToolbarKeyboardUsable(toolbar_);
 
   hint_ = ::CreateWindowExW(0, L"STATIC", kNothingMarkedHint, WS_CHILD | SS_LEFT | SS_NOPREFIX, 0,
                            0, 0, 0, hwnd_,
@@ -929,7 +935,7 @@ void ResultWindow::OnView() {
   }
 }
 
-void ResultWindow::ShowMenu(int which) {
+void ResultWindow::ShowMenu(int which, bool atCursor) {
   HMENU menu = ::CreatePopupMenu();
   auto add = [&](int id, const wchar_t* text, bool checked = false, bool enabled = true) {
     ::AppendMenuW(menu, MF_STRING | (checked ? MF_CHECKED : 0) | (enabled ? 0 : MF_GRAYED), id,
@@ -977,7 +983,7 @@ void ResultWindow::ShowMenu(int which) {
   }
   POINT pt;
   ::GetCursorPos(&pt);
-  if (which != 0) {
+  if (!atCursor) {
     RECT r{};
     const auto index = ::SendMessageW(toolbar_, TB_COMMANDTOINDEX, which, 0);
     ::SendMessageW(toolbar_, TB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r));
@@ -1156,7 +1162,7 @@ BOOL ResultWindow::OnCommand(int id, int code, HWND) {
     case IDC_RES_MARKMENU:
     case IDC_RES_COPYMENU:
     case IDC_RES_OPTIONS:
-      ShowMenu(id == IDC_RES_OPTIONS ? 0 : id);
+      ShowMenu(id);
       return TRUE;
     case IDC_RES_MARKNONE:
       MarkEntries(0, -1);
@@ -1211,7 +1217,7 @@ BOOL ResultWindow::OnNotify(NMHDR* hdr) {
           OnInfo();
           return TRUE;
         case NM_RCLICK:
-          ShowMenu(0);
+          ShowMenu(IDC_RES_OPTIONS, true);
           return TRUE;
         case LVN_GETDISPINFOW:
           AnswerDisplayInfo(reinterpret_cast<NMLVDISPINFOW*>(hdr));

@@ -95,7 +95,9 @@ class ResultWindow : public Dialog {
   void OnInfo();
   void OnView();
   void OnDirInfo();
-  void ShowMenu(int which);
+  // which: the toolbar button whose menu opens (the options menu for
+  // IDC_RES_OPTIONS); it opens over the button, or at the mouse pointer.
+  void ShowMenu(int which, bool atCursor = false);
   void OnMark(int id);
   void OnFilter(int bit);
   void OnFontToggle();
