@@ -83,11 +83,9 @@ std::wstring ComboItemText(HWND combo, int index) {
 void PrepareTypeList(HWND list) {
   SetFullRowSelect(list);
   ListView lv(list);
-  RECT client{};
-  ::GetClientRect(list, &client);
-  const int rest = client.right - kExtensionColumnWidth - ::GetSystemMetrics(SM_CXVSCROLL);
   lv.InsertColumn(0, L"Erweiterung", kExtensionColumnWidth);
-  lv.InsertColumn(1, L"Dateibeschreibung", std::max(rest, 60));
+  lv.InsertColumn(1, L"Dateibeschreibung", 60);
+  FillWithLastColumn(list, 60);
 }
 
 bool ShowSelFileTypes() {

@@ -496,8 +496,16 @@ TEST_F(SelFileTypesTest, ExtensionBoxFollowsTheStandardListAndHeadersSort) {
   struct {
     std::wstring zipButton, zipDescr, unknownButton, firstAfterSort;
     int zipRow = -1, selectedAfterUnknown = -1;
+    std::vector<int> headerGaps;
   } seen;
   Open([&](HWND dlg) {
+    // The two columns fill each list: no empty header part after the last.
+    for (int id : {IDC_SEL_CHECKLIST, IDC_SEL_STDLIST}) {
+      const ListView lv(Ctl(dlg, id));
+      RECT client{};
+      ::GetClientRect(lv.Handle(), &client);
+      seen.headerGaps.push_back(client.right - lv.ColumnWidth(0) - lv.ColumnWidth(1));
+    }
     Type(dlg, IDC_SEL_EXT, L"zip");
     seen.zipButton = TextOf(dlg, IDC_SEL_INSERTTYPE);
     seen.zipDescr = TextOf(dlg, IDC_SEL_DESCR);
@@ -523,6 +531,7 @@ TEST_F(SelFileTypesTest, ExtensionBoxFollowsTheStandardListAndHeadersSort) {
   EXPECT_EQ(seen.unknownButton, L"Typ e&insetzen");
   EXPECT_EQ(seen.selectedAfterUnknown, 14) << "an unknown extension leaves the selection";
   EXPECT_EQ(seen.firstAfterSort, L"Archiv");
+  EXPECT_EQ(seen.headerGaps, (std::vector<int>{0, 0}));
 }
 
 }  // namespace
