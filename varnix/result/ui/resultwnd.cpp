@@ -186,6 +186,37 @@ HIMAGELIST MakeTypeIcons() {
   return list;
 }
 
+// The caption of the frame "Dateiinfo:": the path shortened to 35 characters;
+// where that is wider than the frame, its first folder, "...." and the file
+// name, or else the drive, "...." and the file name; a name too long even then
+// keeps its beginning and ends in "...".
+std::wstring FrameCaption(HWND frame, const std::wstring& path) {
+  RECT r{};
+  ::GetClientRect(frame, &r);
+  const int room = r.right - 20;  // the caption's indent and the frame's edges
+  HDC dc = ::GetDC(frame);
+  HGDIOBJ old =
+      ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(frame, WM_GETFONT, 0, 0)));
+  auto fits = [&](const std::wstring& text) {
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx <= room;
+  };
+  std::wstring caption = ShortenPath(path, 35);
+  if (!fits(caption)) caption = ShortenPath(path, 0);
+  const size_t name = path.find_last_of(L'\\');
+  const bool onDrive = path.size() > 3 && path[1] == L':';
+  if (!fits(caption) && onDrive && name != std::wstring::npos && name > 3)
+    caption = path.substr(0, 3) + L"...." + path.substr(name);
+  if (!fits(caption)) {
+    while (caption.size() > 1 && !fits(caption + L"...")) caption.pop_back();
+    caption += L"...";
+  }
+  ::SelectObject(dc, old);
+  ::ReleaseDC(frame, dc);
+  return caption;
+}
+
 int IconOf(const ResultEntry& e) { return std::min<int>(e.Colour, 2) * 2 + (e.Marked ? 1 : 0); }
 
 int Px(int twips) { return std::max(1, twips / TwipsPerPixelX()); }
@@ -503,8 +534,8 @@ void ResultWindow::CreateBars() {
   HINSTANCE inst = ::GetModuleHandleW(nullptr);
   toolbar_ = ::CreateWindowExW(0, TOOLBARCLASSNAMEW, L"",
                                WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST |
-                                   TBSTYLE_TOOLTIPS | CCS_NOPARENTALIGN | CCS_NORESIZE |
-                                   CCS_NODIVIDER,
+                                   TBSTYLE_TOOLTIPS | TBSTYLE_WRAPABLE | CCS_NOPARENTALIGN |
+                                   CCS_NORESIZE | CCS_NODIVIDER,
                                0, 0, 100, 26, hwnd_,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_RES_TOOLBAR)),
                                inst, nullptr);
@@ -552,15 +583,15 @@ void ResultWindow::Layout() {
   const int parts[3] = {w / 5, w / 5 + (w * 2) / 5, -1};
   ::SendMessageW(status_, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
 
-  const DWORD size = static_cast<DWORD>(::SendMessageW(toolbar_, TB_GETBUTTONSIZE, 0, 0));
-  const int toolH = std::max<int>(HIWORD(size) + 4, 24);
   const int gap = 6, rightW = 150, typesW = 150;
+  const int toolW = w - rightW - 2 * gap;
+  const int toolH = ToolbarHeightAt(toolW);
   // The style bit, not IsWindowVisible: the window itself may not show yet.
   const bool hintShown = (::GetWindowLongW(hint_, GWL_STYLE) & WS_VISIBLE) != 0;
   const int hintH = hintShown ? 2 * HIWORD(::GetDialogBaseUnits()) + 4 : 0;
   const int bottom = h - statusH - toolH - gap - hintH;
   const int top = gap;
-  ::MoveWindow(toolbar_, gap, h - statusH - toolH - 2, w - rightW - 2 * gap, toolH, TRUE);
+  ::MoveWindow(toolbar_, gap, h - statusH - toolH - 2, toolW, toolH, TRUE);
   ::MoveWindow(hint_, gap, bottom + 2, w - rightW - 3 * gap, hintH, TRUE);
 
   const int listH = std::max(20, bottom - top);
@@ -583,6 +614,28 @@ void ResultWindow::Layout() {
   ::MoveWindow(Item(IDC_RES_SAMPLE), rx + 10, top + frameH - sampleH - 6, rightW - 20, sampleH,
                TRUE);
   ::InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+// The toolbar wraps its buttons into further rows where one row does not fit
+// left of the buttons "&Weiter >>" and "&Abbrechen" (a small window, or
+// "&Einstellungen" shown): the height its rows need at that width.
+int ResultWindow::ToolbarHeightAt(int width) {
+  RECT r{};
+  ::GetWindowRect(toolbar_, &r);
+  ::SetWindowPos(toolbar_, nullptr, 0, 0, std::max(width, 1), r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
+  int bottom = 0;
+  const int count = static_cast<int>(::SendMessageW(toolbar_, TB_BUTTONCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    TBBUTTON b{};
+    ::SendMessageW(toolbar_, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&b));
+    if (b.fsState & TBSTATE_HIDDEN) continue;
+    RECT item{};
+    if (::SendMessageW(toolbar_, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item)))
+      bottom = std::max<int>(bottom, item.bottom);
+  }
+  return std::max(bottom + 4, 24);
 }
 
 // ---- kinds and entries -----------------------------------------------------------------
@@ -646,7 +699,11 @@ void ResultWindow::SetToolState() {
   ::SendMessageW(toolbar_, TB_ENABLEBUTTON, IDC_RES_VIEW, frame);
   ::SendMessageW(toolbar_, TB_ENABLEBUTTON, IDC_RES_INFO, info);
   ::SendMessageW(toolbar_, TB_ENABLEBUTTON, IDC_RES_DIRINFO, dirInfo);
-  ::SendMessageW(toolbar_, TB_HIDEBUTTON, IDC_RES_OPTIONS, !options);
+  const bool optionsShown = !::SendMessageW(toolbar_, TB_ISBUTTONHIDDEN, IDC_RES_OPTIONS, 0);
+  if (options != optionsShown) {
+    ::SendMessageW(toolbar_, TB_HIDEBUTTON, IDC_RES_OPTIONS, !options);
+    Layout();  // the toolbar may need another row, or one fewer
+  }
 }
 
 void ResultWindow::FillEntries() {
@@ -845,7 +902,7 @@ void ResultWindow::ShowEntryInfo() {
   if (!frame || i < 0) return;
   const ResultEntry& e = g_result[static_cast<size_t>(i)];
   const std::wstring path = ExpandedFullPath(e);
-  SetItemText(IDC_RES_INFOFRAME, ShortenPath(path, 35));
+  SetItemText(IDC_RES_INFOFRAME, FrameCaption(Item(IDC_RES_INFOFRAME), path));
   DrawFileIcon(FileExists(path) ? path : L"", Item(IDC_RES_INFOICON));
   std::wstring label = LengthAndDate(path);
   if (e.Kind == kKindShortcut) {

@@ -84,6 +84,7 @@ class ResultWindow : public Dialog {
  private:
   void CreateBars();
   void Layout();
+  int ToolbarHeightAt(int width);
   void FillTypes();
   void SelectKind(int kind, bool force = false);
   void FillEntries();
