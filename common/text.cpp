@@ -61,6 +61,18 @@ std::wstring TrimWhite(std::wstring_view s) {
   return std::wstring(s.substr(b, e - b));
 }
 
+wchar_t AccessKey(std::wstring_view caption) {
+  for (size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != L'&') continue;
+    if (caption[i + 1] == L'&') {
+      ++i;
+      continue;
+    }
+    return Lower(caption.substr(i + 1, 1))[0];
+  }
+  return 0;
+}
+
 // UTF-8 as the platform converts it: a byte that starts no valid sequence (an
 // overlong form, a surrogate, a code beyond U+10FFFF, a cut sequence) becomes
 // U+FFFD, and decoding goes on with the next byte.

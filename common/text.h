@@ -23,6 +23,10 @@ std::wstring ReplaceNoCase(std::wstring_view s, std::wstring_view what, std::wst
 std::wstring Trim(std::wstring_view s);
 std::wstring TrimWhite(std::wstring_view s);  // space, tab, CR, LF
 
+// The access key of a control caption: the character after the first single
+// "&" ("&&" is a literal ampersand), in lower case; 0 when there is none.
+wchar_t AccessKey(std::wstring_view caption);
+
 std::wstring Utf8ToWide(std::string_view s);
 std::string WideToUtf8(std::wstring_view s);
 

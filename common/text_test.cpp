@@ -28,6 +28,15 @@ TEST(Text, ReplaceNoCaseIsOnePassFromLeftToRight) {
   for (const auto& c : cases) EXPECT_EQ(ReplaceNoCase(c.text, c.what, c.with), c.want) << c.text;
 }
 
+TEST(Text, AccessKeyIsTheLetterAfterASingleAmpersand) {
+  EXPECT_EQ(AccessKey(L"&Weiter >>"), L'w');
+  EXPECT_EQ(AccessKey(L"An&sicht"), L's');
+  EXPECT_EQ(AccessKey(L"&Überblick"), L'ü');
+  EXPECT_EQ(AccessKey(L"Drag && Drop"), 0);  // "&&" is a literal ampersand
+  EXPECT_EQ(AccessKey(L"A&&B &c"), L'c');
+  EXPECT_EQ(AccessKey(L"Ende&"), 0);
+}
+
 TEST(Text, TrimAndLeadingInteger) {
   EXPECT_EQ(Trim(L"  a b  "), L"a b");
   EXPECT_EQ(Trim(L"   "), L"");

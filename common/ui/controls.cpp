@@ -1,5 +1,7 @@
 #include "common/ui/controls.h"
 
+#include <algorithm>
+
 namespace vx {
 
 ControlKind KindOf(HWND control) {
@@ -78,6 +80,45 @@ int ListView::ColumnWidth(int col) const {
 
 void ListView::SetColumnWidth(int col, int width) const {
   ::SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, col, MAKELPARAM(width, 0));
+}
+
+namespace {
+
+constexpr UINT_PTR kFillSubclassId = 0x464C;  // "FL"
+
+void FitLastColumn(HWND list, int minWidth) {
+  const ListView lv(list);
+  const int last = lv.ColumnCount() - 1;
+  if (last < 0) return;
+  RECT client{};
+  ::GetClientRect(list, &client);
+  int others = 0;
+  for (int c = 0; c < last; ++c) others += lv.ColumnWidth(c);
+  const int want = std::max(minWidth, static_cast<int>(client.right) - others);
+  if (lv.ColumnWidth(last) != want) lv.SetColumnWidth(last, want);
+}
+
+// A vertical scroll bar that comes or goes changes the client width: the
+// control gets WM_SIZE then.
+LRESULT CALLBACK FillProc(HWND list, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+  switch (msg) {
+    case WM_SIZE: {
+      const LRESULT r = ::DefSubclassProc(list, msg, wp, lp);
+      FitLastColumn(list, static_cast<int>(ref));
+      return r;
+    }
+    case WM_NCDESTROY:
+      ::RemoveWindowSubclass(list, &FillProc, kFillSubclassId);
+      break;
+  }
+  return ::DefSubclassProc(list, msg, wp, lp);
+}
+
+}  // namespace
+
+void FillWithLastColumn(HWND listView, int minWidth) {
+  ::SetWindowSubclass(listView, &FillProc, kFillSubclassId, static_cast<DWORD_PTR>(minWidth));
+  FitLastColumn(listView, minWidth);
 }
 
 int ListView::AddRow(const std::vector<std::wstring>& cells, LPARAM data) const {

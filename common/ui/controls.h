@@ -62,6 +62,12 @@ class ListView : public Window {
   int StringWidth(std::wstring_view text) const;
 };
 
+// Keeps the last column of a report-view list view as wide as the room the
+// other columns leave (at least minWidth), also when a vertical scroll bar
+// comes or goes: no empty header segment after it, no horizontal scroll bar
+// for it. Call once the columns are there; it lasts for the control's life.
+void FillWithLastColumn(HWND listView, int minWidth = 40);
+
 class ListBox : public Window {
  public:
   using Window::Window;

@@ -37,6 +37,32 @@ TEST_F(ControlsTest, KindOfKnowsTheControlsByClass) {
   EXPECT_EQ(KindOf(nullptr), ControlKind::Other);
 }
 
+// The last column takes what the others leave: no empty header segment after
+// it while the list is short, no horizontal scroll bar once a vertical one shows.
+TEST_F(ControlsTest, LastColumnFillsTheListWidth) {
+  HWND h = Child(WC_LISTVIEWW, LVS_REPORT);
+  ListView lv(h);
+  lv.InsertColumn(0, L"Erweiterung", 80);
+  lv.InsertColumn(1, L"Dateibeschreibung", 100);
+  FillWithLastColumn(h);
+  auto clientWidth = [&] {
+    RECT c{};
+    ::GetClientRect(h, &c);
+    return static_cast<int>(c.right);
+  };
+  auto gap = [&] { return clientWidth() - lv.ColumnWidth(0) - lv.ColumnWidth(1); };
+  EXPECT_EQ(gap(), 0);
+  const int withoutBar = clientWidth();
+  for (int i = 0; i < 100; ++i) lv.AddRow({L"BAK", L"Sicherungskopien"});
+  ASSERT_LT(clientWidth(), withoutBar) << "a vertical scroll bar shows";
+  EXPECT_EQ(gap(), 0);
+  EXPECT_EQ(::GetWindowLongW(h, GWL_STYLE) & WS_HSCROLL, 0);
+  lv.Clear();
+  EXPECT_EQ(gap(), 0) << "the scroll bar has gone";
+  ::MoveWindow(h, 0, 0, 500, 200, TRUE);
+  EXPECT_EQ(gap(), 0) << "the list was made wider";
+}
+
 // Texts around the sizes of the read buffers (264 and 1056 characters) come back whole.
 TEST_F(ControlsTest, ListViewReadsTextsOfAnyLength) {
   ListView lv(Child(WC_LISTVIEWW, LVS_REPORT));

@@ -166,7 +166,7 @@ std::vector<FileTypeRow> ReadUserTypes() {
     if (value.empty()) break;
     const size_t blank = value.find(L' ');
     FileTypeRow row;
-    row.ext = Upper(value.substr(0, blank));
+    row.ext = value.substr(0, blank);
     if (blank != std::wstring::npos) row.descr = Trim(std::wstring_view(value).substr(blank + 1));
     row.userType = true;
     rows.push_back(std::move(row));
@@ -178,7 +178,7 @@ std::vector<FileTypeRow> StandardTypeRows(wchar_t kind) {
   std::vector<FileTypeRow> rows = BuiltInTypeRows(kind);
   for (FileTypeRow& user : ReadUserTypes()) {
     auto same = std::find_if(rows.begin(), rows.end(),
-                             [&](const FileTypeRow& r) { return r.ext == user.ext; });
+                             [&](const FileTypeRow& r) { return EqualsNoCase(r.ext, user.ext); });
     if (same != rows.end())
       same->descr = user.descr;
     else

@@ -183,14 +183,15 @@ TEST_F(TemplatesTest, UserTypesMergeIntoTheStandardRows) {
       "FileExt5=ABC hinter der Lücke\r\n");
   const std::vector<FileTypeRow> user = ReadUserTypes();
   ASSERT_EQ(user.size(), 3u) << "reading stops at the first missing key";
-  EXPECT_EQ(user[0], (FileTypeRow{L"BAK", L"Meine Sicherungen", true}));
+  EXPECT_EQ(user[0], (FileTypeRow{L"bak", L"Meine Sicherungen", true}))
+      << "the extension keeps the spelling of the file";
   EXPECT_EQ(user[1], (FileTypeRow{L"XYZ", L"Eigene Daten", true}));
   EXPECT_EQ(user[2], (FileTypeRow{L"QQ", L"", true}));
 
   const std::vector<FileTypeRow> rows = StandardTypeRows(kTemplateKindDelete);
   ASSERT_EQ(rows.size(), 22u);  // 20 built-in rows, two user types appended
   EXPECT_EQ(rows[0], (FileTypeRow{L"BAK", L"Meine Sicherungen", false}))
-      << "a user type of a built-in extension only replaces the description";
+      << "a user type of a built-in extension (in any case) only replaces the description";
   EXPECT_EQ(rows[2], (FileTypeRow{L"TMP", L"Temporäre Dateien", false}));
   EXPECT_EQ(rows[19], (FileTypeRow{L"HTM", L"Internetseiten", false}));
   EXPECT_EQ(rows[20], (FileTypeRow{L"XYZ", L"Eigene Daten", true}));
@@ -199,7 +200,7 @@ TEST_F(TemplatesTest, UserTypesMergeIntoTheStandardRows) {
   const std::vector<FileTypeRow> dup = StandardTypeRows(kTemplateKindDuplicates);
   ASSERT_EQ(dup.size(), 7u);
   EXPECT_EQ(dup[2], (FileTypeRow{L"VBX", L"VB-Bibliotheken 16 Bit", false}));
-  EXPECT_EQ(dup[4], (FileTypeRow{L"BAK", L"Meine Sicherungen", true}))
+  EXPECT_EQ(dup[4], (FileTypeRow{L"bak", L"Meine Sicherungen", true}))
       << "not a row of kind D: appended as a user type";
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "common/text.h"
 #include "common/ui/window.h"
 #include "varnix/app/appfunction.h"
 #include "varnix/app/explorer.h"
@@ -127,12 +128,6 @@ void EnableMainWindowNow(bool enabled) {
   if (!g_mainHwnd) return;
   ::EnableWindow(g_mainHwnd, enabled ? TRUE : FALSE);
   if (!enabled) ::UpdateWindow(g_mainHwnd);
-}
-
-wchar_t Mnemonic(const wchar_t* caption) {
-  for (const wchar_t* p = caption; *p; ++p)
-    if (*p == L'&' && p[1] && p[1] != L'&') return static_cast<wchar_t>(std::towlower(p[1]));
-  return 0;
 }
 
 // The bit pattern 0x11 raised in every colour channel of the button faces.
@@ -356,7 +351,7 @@ bool MainForm::ShownPageHasAccessKey(wchar_t c) const {
       return TRUE;
     wchar_t text[256] = {};
     ::GetWindowTextW(control, text, 256);
-    if (Mnemonic(text) == s->key) {
+    if (AccessKey(text) == s->key) {
       s->found = true;
       return FALSE;
     }
@@ -483,7 +478,7 @@ bool MainForm::PreTranslate(const MSG& msg) {
       // As in a property sheet, a control of the page on show wins over the tabs.
       if (ShownPageHasAccessKey(c)) return false;
       for (int i = 0; i < 6; ++i) {
-        if (Mnemonic(kTabs[i].caption) == c) {
+        if (AccessKey(kTabs[i].caption) == c) {
           SelectTab(i + 1);
           ::SetFocus(tabs_);
           return true;
@@ -491,7 +486,7 @@ bool MainForm::PreTranslate(const MSG& msg) {
       }
       if (currentTab_ == 6) {
         for (int i = 0; i < 4; ++i) {
-          if (Mnemonic(kSubTabs[i].caption) == c) {
+          if (AccessKey(kSubTabs[i].caption) == c) {
             SelectSubTab(i);
             ::SetFocus(subTabs_);
             return true;

@@ -83,11 +83,9 @@ std::wstring ComboItemText(HWND combo, int index) {
 void PrepareTypeList(HWND list) {
   SetFullRowSelect(list);
   ListView lv(list);
-  RECT client{};
-  ::GetClientRect(list, &client);
-  const int rest = client.right - kExtensionColumnWidth - ::GetSystemMetrics(SM_CXVSCROLL);
   lv.InsertColumn(0, L"Erweiterung", kExtensionColumnWidth);
-  lv.InsertColumn(1, L"Dateibeschreibung", std::max(rest, 60));
+  lv.InsertColumn(1, L"Dateibeschreibung", 60);
+  FillWithLastColumn(list, 60);
 }
 
 bool ShowSelFileTypes() {
@@ -240,7 +238,7 @@ int F_SelFileTypes::StandardRowOf(const std::wstring& ext) const {
   if (ext.empty()) return -1;
   const ListView standard(Item(IDC_SEL_STDLIST));
   for (int r = 0; r < standard.Count(); ++r) {
-    if (standard.CellText(r, 0) == ext) return r;
+    if (EqualsNoCase(standard.CellText(r, 0), ext)) return r;
   }
   return -1;
 }
@@ -369,16 +367,17 @@ void F_SelFileTypes::OnDeleteTemplate() {
 // ---- file types ---------------------------------------------------------------------
 
 // A type joins the check list once, and only when the standard list knows it
-// (with that row's description).
+// (with that row's spelling and description). Extensions match without regard
+// to case: a user type keeps the spelling it was written with in [UserTypes].
 void F_SelFileTypes::AddTypeToCheckList(const std::wstring& type) {
-  const std::wstring ext = Upper(type);
   const ListView check(Item(IDC_SEL_CHECKLIST));
   for (int r = 0; r < check.Count(); ++r) {
-    if (check.CellText(r, 0) == ext) return;
+    if (EqualsNoCase(check.CellText(r, 0), type)) return;
   }
-  const int row = StandardRowOf(ext);
+  const int row = StandardRowOf(type);
   if (row < 0) return;
-  check.AddRow({ext, ListView(Item(IDC_SEL_STDLIST)).CellText(row, 1)});
+  const ListView standard(Item(IDC_SEL_STDLIST));
+  check.AddRow({standard.CellText(row, 0), standard.CellText(row, 1)});
 }
 
 void F_SelFileTypes::OnAddTypes() {
@@ -409,7 +408,7 @@ void F_SelFileTypes::SelectOnlyStandardRow(int row) {
 }
 
 void F_SelFileTypes::OnExtensionChanged() {
-  const int row = StandardRowOf(Upper(ItemText(IDC_SEL_EXT)));
+  const int row = StandardRowOf(ItemText(IDC_SEL_EXT));
   SetItemText(IDC_SEL_INSERTTYPE, row >= 0 ? kChangeTypeText : kInsertTypeText);
   if (row < 0 || ListView(Item(IDC_SEL_STDLIST)).IsSelected(row)) return;
   SelectOnlyStandardRow(row);

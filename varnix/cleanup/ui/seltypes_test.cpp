@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -401,20 +402,27 @@ TEST_F(SelFileTypesTest, UserTypesAreRewrittenOnlyWhenChanged) {
   const Strings before = ReadIniSection(g_sys.SettingsFile, L"UserTypes");
 
   // Looking only (also an insert of "*", which does nothing) leaves the section.
-  Strings standard;
-  std::wstring bakDescr;
+  // The user type keeps its spelling and is found and added in any case.
+  Strings standard, checked;
+  std::wstring bakDescr, typedFinds;
   Open([&](HWND dlg) {
     standard = Column(dlg, IDC_SEL_STDLIST, 0);
     bakDescr = Column(dlg, IDC_SEL_STDLIST, 1)[0];
     ClickRow(dlg, IDC_SEL_STDLIST, 5);
+    Type(dlg, IDC_SEL_EXT, L"XYZ");
+    typedFinds = TextOf(dlg, IDC_SEL_DESCR);
+    Click(dlg, IDC_SEL_ADD);
+    checked = Column(dlg, IDC_SEL_CHECKLIST, 0);
     Type(dlg, IDC_SEL_EXT, L"*");
     Click(dlg, IDC_SEL_INSERTTYPE);
     Click(dlg, IDCANCEL);
   });
   Strings expected = kDeleteExts;
-  expected.push_back(L"XYZ");
+  expected.push_back(L"xyz");
   EXPECT_EQ(standard, expected) << "reading stops at the first empty key";
   EXPECT_EQ(bakDescr, L"Meine");
+  EXPECT_EQ(typedFinds, L"Eigene") << "\"XYZ\" typed selects the row \"xyz\"";
+  EXPECT_EQ(std::count(checked.begin(), checked.end(), L"xyz"), 1);
   EXPECT_EQ(ReadIniSection(g_sys.SettingsFile, L"UserTypes"), before);
 
   // Removing the user type rewrites the whole section.
@@ -425,7 +433,7 @@ TEST_F(SelFileTypesTest, UserTypesAreRewrittenOnlyWhenChanged) {
     std::wstring extAfter;
   } seen;
   Open([&](HWND dlg) {
-    ClickRow(dlg, IDC_SEL_STDLIST, RowOf(dlg, IDC_SEL_STDLIST, L"XYZ"));
+    ClickRow(dlg, IDC_SEL_STDLIST, RowOf(dlg, IDC_SEL_STDLIST, L"xyz"));
     seen.ext = TextOf(dlg, IDC_SEL_EXT);
     seen.deleteEnabled = IsEnabled(dlg, IDC_SEL_DELTYPE);
     Click(dlg, IDC_SEL_DELTYPE);
@@ -433,7 +441,7 @@ TEST_F(SelFileTypesTest, UserTypesAreRewrittenOnlyWhenChanged) {
     seen.extAfter = TextOf(dlg, IDC_SEL_EXT);
     Click(dlg, IDCANCEL);
   });
-  EXPECT_EQ(seen.ext, L"XYZ");
+  EXPECT_EQ(seen.ext, L"xyz");
   EXPECT_TRUE(seen.deleteEnabled);
   EXPECT_EQ(seen.after, kDeleteExts);
   EXPECT_EQ(seen.extAfter, L"BAK") << "the first row is selected and counts as clicked";
@@ -488,8 +496,16 @@ TEST_F(SelFileTypesTest, ExtensionBoxFollowsTheStandardListAndHeadersSort) {
   struct {
     std::wstring zipButton, zipDescr, unknownButton, firstAfterSort;
     int zipRow = -1, selectedAfterUnknown = -1;
+    std::vector<int> headerGaps;
   } seen;
   Open([&](HWND dlg) {
+    // The two columns fill each list: no empty header part after the last.
+    for (int id : {IDC_SEL_CHECKLIST, IDC_SEL_STDLIST}) {
+      const ListView lv(Ctl(dlg, id));
+      RECT client{};
+      ::GetClientRect(lv.Handle(), &client);
+      seen.headerGaps.push_back(client.right - lv.ColumnWidth(0) - lv.ColumnWidth(1));
+    }
     Type(dlg, IDC_SEL_EXT, L"zip");
     seen.zipButton = TextOf(dlg, IDC_SEL_INSERTTYPE);
     seen.zipDescr = TextOf(dlg, IDC_SEL_DESCR);
@@ -515,6 +531,7 @@ TEST_F(SelFileTypesTest, ExtensionBoxFollowsTheStandardListAndHeadersSort) {
   EXPECT_EQ(seen.unknownButton, L"Typ e&insetzen");
   EXPECT_EQ(seen.selectedAfterUnknown, 14) << "an unknown extension leaves the selection";
   EXPECT_EQ(seen.firstAfterSort, L"Archiv");
+  EXPECT_EQ(seen.headerGaps, (std::vector<int>{0, 0}));
 }
 
 }  // namespace

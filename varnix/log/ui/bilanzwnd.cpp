@@ -59,6 +59,7 @@ BOOL BilanzWindow::OnInit() {
     col.pszText = const_cast<wchar_t*>(kBilanzColumns[c]);
     ::SendMessageW(list.Handle(), LVM_INSERTCOLUMNW, c, reinterpret_cast<LPARAM>(&col));
   }
+  FillWithLastColumn(list.Handle());
   Fill();
   PaintWatermark(hwnd_, IDB_WASSERZEICHEN);
   CenterForm(hwnd_, true);

@@ -13,6 +13,7 @@
 #include "varnix/result/resultfile.h"
 #include "varnix/result/resultshow.h"
 #include "varnix/result/ui/resource.h"
+#include "varnix/result/ui/toolbarkeys.h"
 #include "varnix/shell/fsquery.h"
 #include "varnix/shell/globals.h"
 #include "varnix/shell/help.h"
@@ -185,6 +186,37 @@ HIMAGELIST MakeTypeIcons() {
   return list;
 }
 
+// The caption of the frame "Dateiinfo:": the path shortened to 35 characters;
+// where that is wider than the frame, its first folder, "...." and the file
+// name, or else the drive, "...." and the file name; a name too long even then
+// keeps its beginning and ends in "...".
+std::wstring FrameCaption(HWND frame, const std::wstring& path) {
+  RECT r{};
+  ::GetClientRect(frame, &r);
+  const int room = r.right - 20;  // the caption's indent and the frame's edges
+  HDC dc = ::GetDC(frame);
+  HGDIOBJ old =
+      ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(frame, WM_GETFONT, 0, 0)));
+  auto fits = [&](const std::wstring& text) {
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx <= room;
+  };
+  std::wstring caption = ShortenPath(path, 35);
+  if (!fits(caption)) caption = ShortenPath(path, 0);
+  const size_t name = path.find_last_of(L'\\');
+  const bool onDrive = path.size() > 3 && path[1] == L':';
+  if (!fits(caption) && onDrive && name != std::wstring::npos && name > 3)
+    caption = path.substr(0, 3) + L"...." + path.substr(name);
+  if (!fits(caption)) {
+    while (caption.size() > 1 && !fits(caption + L"...")) caption.pop_back();
+    caption += L"...";
+  }
+  ::SelectObject(dc, old);
+  ::ReleaseDC(frame, dc);
+  return caption;
+}
+
 int IconOf(const ResultEntry& e) { return std::min<int>(e.Colour, 2) * 2 + (e.Marked ? 1 : 0); }
 
 int Px(int twips) { return std::max(1, twips / TwipsPerPixelX()); }
@@ -197,14 +229,15 @@ struct ToolButton {
 // The window on its entry list, for ResultRowEntry.
 constexpr wchar_t kRowsProp[] = L"VxResultRows";
 
+// Their access keys differ from each other and from "&Weiter >>" and "&Abbrechen".
 constexpr ToolButton kTools[] = {
-    {IDC_RES_INFO, L"Info", L"Infos zum aktuellen Eintrag"},
-    {IDC_RES_VIEW, L"Ansicht", L"Datei einsehen"},
-    {IDC_RES_MARKMENU, L"Markieren...", L"Selektives Markieren der Einträge"},
-    {IDC_RES_MARKNONE, L"Demarkieren", L"Alle Einträge demarkieren"},
-    {IDC_RES_OPTIONS, L"Einstellungen", L"Ansichts-Optionen"},
-    {IDC_RES_COPYMENU, L"Kopieren...", L"Listeninhalt in Zwischenablage oder Ergebnis speichern"},
-    {IDC_RES_DIRINFO, L"Verzeichnisinfo", L"Belegung des Verzeichnisses anzeigen"},
+    {IDC_RES_INFO, L"&Info", L"Infos zum aktuellen Eintrag"},
+    {IDC_RES_VIEW, L"An&sicht", L"Datei einsehen"},
+    {IDC_RES_MARKMENU, L"&Markieren...", L"Selektives Markieren der Einträge"},
+    {IDC_RES_MARKNONE, L"&Demarkieren", L"Alle Einträge demarkieren"},
+    {IDC_RES_OPTIONS, L"&Einstellungen", L"Ansichts-Optionen"},
+    {IDC_RES_COPYMENU, L"&Kopieren...", L"Listeninhalt in Zwischenablage oder Ergebnis speichern"},
+    {IDC_RES_DIRINFO, L"&Verzeichnisinfo", L"Belegung des Verzeichnisses anzeigen"},
 };
 
 }  // namespace
@@ -501,8 +534,8 @@ void ResultWindow::CreateBars() {
   HINSTANCE inst = ::GetModuleHandleW(nullptr);
   toolbar_ = ::CreateWindowExW(0, TOOLBARCLASSNAMEW, L"",
                                WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST |
-                                   TBSTYLE_TOOLTIPS | CCS_NOPARENTALIGN | CCS_NORESIZE |
-                                   CCS_NODIVIDER,
+                                   TBSTYLE_TOOLTIPS | TBSTYLE_WRAPABLE | CCS_NOPARENTALIGN |
+                                   CCS_NORESIZE | CCS_NODIVIDER,
                                0, 0, 100, 26, hwnd_,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_RES_TOOLBAR)),
                                inst, nullptr);
@@ -522,6 +555,10 @@ void ResultWindow::CreateBars() {
   ::SendMessageW(toolbar_, TB_ADDBUTTONSW, buttons.size(),
                  reinterpret_cast<LPARAM>(buttons.data()));
   ::SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
+  // In the Tab order after the entry list (the template's controls come first).
+  ::SetWindowPos(toolbar_, Item(IDC_RES_ENTRIES), 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  MakeToolbarKeyboardUsable(toolbar_);
 
   hint_ = ::CreateWindowExW(0, L"STATIC", kNothingMarkedHint, WS_CHILD | SS_LEFT | SS_NOPREFIX, 0,
                            0, 0, 0, hwnd_,
@@ -546,15 +583,15 @@ void ResultWindow::Layout() {
   const int parts[3] = {w / 5, w / 5 + (w * 2) / 5, -1};
   ::SendMessageW(status_, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
 
-  const DWORD size = static_cast<DWORD>(::SendMessageW(toolbar_, TB_GETBUTTONSIZE, 0, 0));
-  const int toolH = std::max<int>(HIWORD(size) + 4, 24);
   const int gap = 6, rightW = 150, typesW = 150;
+  const int toolW = w - rightW - 2 * gap;
+  const int toolH = ToolbarHeightAt(toolW);
   // The style bit, not IsWindowVisible: the window itself may not show yet.
   const bool hintShown = (::GetWindowLongW(hint_, GWL_STYLE) & WS_VISIBLE) != 0;
   const int hintH = hintShown ? 2 * HIWORD(::GetDialogBaseUnits()) + 4 : 0;
   const int bottom = h - statusH - toolH - gap - hintH;
   const int top = gap;
-  ::MoveWindow(toolbar_, gap, h - statusH - toolH - 2, w - rightW - 2 * gap, toolH, TRUE);
+  ::MoveWindow(toolbar_, gap, h - statusH - toolH - 2, toolW, toolH, TRUE);
   ::MoveWindow(hint_, gap, bottom + 2, w - rightW - 3 * gap, hintH, TRUE);
 
   const int listH = std::max(20, bottom - top);
@@ -577,6 +614,28 @@ void ResultWindow::Layout() {
   ::MoveWindow(Item(IDC_RES_SAMPLE), rx + 10, top + frameH - sampleH - 6, rightW - 20, sampleH,
                TRUE);
   ::InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+// The toolbar wraps its buttons into further rows where one row does not fit
+// left of the buttons "&Weiter >>" and "&Abbrechen" (a small window, or
+// "&Einstellungen" shown): the height its rows need at that width.
+int ResultWindow::ToolbarHeightAt(int width) {
+  RECT r{};
+  ::GetWindowRect(toolbar_, &r);
+  ::SetWindowPos(toolbar_, nullptr, 0, 0, std::max(width, 1), r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
+  int bottom = 0;
+  const int count = static_cast<int>(::SendMessageW(toolbar_, TB_BUTTONCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    TBBUTTON b{};
+    ::SendMessageW(toolbar_, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&b));
+    if (b.fsState & TBSTATE_HIDDEN) continue;
+    RECT item{};
+    if (::SendMessageW(toolbar_, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item)))
+      bottom = std::max<int>(bottom, item.bottom);
+  }
+  return std::max(bottom + 4, 24);
 }
 
 // ---- kinds and entries -----------------------------------------------------------------
@@ -640,7 +699,11 @@ void ResultWindow::SetToolState() {
   ::SendMessageW(toolbar_, TB_ENABLEBUTTON, IDC_RES_VIEW, frame);
   ::SendMessageW(toolbar_, TB_ENABLEBUTTON, IDC_RES_INFO, info);
   ::SendMessageW(toolbar_, TB_ENABLEBUTTON, IDC_RES_DIRINFO, dirInfo);
-  ::SendMessageW(toolbar_, TB_HIDEBUTTON, IDC_RES_OPTIONS, !options);
+  const bool optionsShown = !::SendMessageW(toolbar_, TB_ISBUTTONHIDDEN, IDC_RES_OPTIONS, 0);
+  if (options != optionsShown) {
+    ::SendMessageW(toolbar_, TB_HIDEBUTTON, IDC_RES_OPTIONS, !options);
+    Layout();  // the toolbar may need another row, or one fewer
+  }
 }
 
 void ResultWindow::FillEntries() {
@@ -839,7 +902,7 @@ void ResultWindow::ShowEntryInfo() {
   if (!frame || i < 0) return;
   const ResultEntry& e = g_result[static_cast<size_t>(i)];
   const std::wstring path = ExpandedFullPath(e);
-  SetItemText(IDC_RES_INFOFRAME, ShortenPath(path, 35));
+  SetItemText(IDC_RES_INFOFRAME, FrameCaption(Item(IDC_RES_INFOFRAME), path));
   DrawFileIcon(FileExists(path) ? path : L"", Item(IDC_RES_INFOICON));
   std::wstring label = LengthAndDate(path);
   if (e.Kind == kKindShortcut) {
@@ -929,7 +992,7 @@ void ResultWindow::OnView() {
   }
 }
 
-void ResultWindow::ShowMenu(int which) {
+void ResultWindow::ShowMenu(int which, bool atCursor) {
   HMENU menu = ::CreatePopupMenu();
   auto add = [&](int id, const wchar_t* text, bool checked = false, bool enabled = true) {
     ::AppendMenuW(menu, MF_STRING | (checked ? MF_CHECKED : 0) | (enabled ? 0 : MF_GRAYED), id,
@@ -977,7 +1040,7 @@ void ResultWindow::ShowMenu(int which) {
   }
   POINT pt;
   ::GetCursorPos(&pt);
-  if (which != 0) {
+  if (!atCursor) {
     RECT r{};
     const auto index = ::SendMessageW(toolbar_, TB_COMMANDTOINDEX, which, 0);
     ::SendMessageW(toolbar_, TB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r));
@@ -1156,7 +1219,7 @@ BOOL ResultWindow::OnCommand(int id, int code, HWND) {
     case IDC_RES_MARKMENU:
     case IDC_RES_COPYMENU:
     case IDC_RES_OPTIONS:
-      ShowMenu(id == IDC_RES_OPTIONS ? 0 : id);
+      ShowMenu(id);
       return TRUE;
     case IDC_RES_MARKNONE:
       MarkEntries(0, -1);
@@ -1211,7 +1274,7 @@ BOOL ResultWindow::OnNotify(NMHDR* hdr) {
           OnInfo();
           return TRUE;
         case NM_RCLICK:
-          ShowMenu(0);
+          ShowMenu(IDC_RES_OPTIONS, true);
           return TRUE;
         case LVN_GETDISPINFOW:
           AnswerDisplayInfo(reinterpret_cast<NMLVDISPINFOW*>(hdr));

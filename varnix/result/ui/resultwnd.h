@@ -84,6 +84,7 @@ class ResultWindow : public Dialog {
  private:
   void CreateBars();
   void Layout();
+  int ToolbarHeightAt(int width);
   void FillTypes();
   void SelectKind(int kind, bool force = false);
   void FillEntries();
@@ -95,7 +96,9 @@ class ResultWindow : public Dialog {
   void OnInfo();
   void OnView();
   void OnDirInfo();
-  void ShowMenu(int which);
+  // which: the toolbar button whose menu opens (the options menu for
+  // IDC_RES_OPTIONS); it opens over the button, or at the mouse pointer.
+  void ShowMenu(int which, bool atCursor = false);
   void OnMark(int id);
   void OnFilter(int bit);
   void OnFontToggle();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "common/ui/controls.h"
 #include "tests/support/sandbox.h"
 #include "varnix/result/resultshow.h"
@@ -525,6 +526,71 @@ TEST_F(ResultWindowTest, MinimumSizeAndRemainingLayout) {
   EXPECT_EQ(third.right - third.left, second.right - second.left);
   EXPECT_EQ(third.bottom - third.top, second.bottom - second.top);
   EXPECT_NE(third.right - third.left, 777);
+}
+
+// The toolbar by keyboard: Tab from the entry list stops on it, the arrows pass
+// over a disabled button, Enter presses the current button (not "&Weiter >>"),
+// and Alt with a caption's access key presses its button from the list. No two
+// controls of the window share an access key.
+TEST_F(ResultWindowTest, ToolbarByKeyboardWithItsOwnAccessKeys) {
+  const std::wstring d = sandbox.Path(L"D");
+  Add(kKindDirectory, d, d, kGreen);  // directories: "Ansicht" is disabled
+  Add(kKindDirectory, d + L"\\x", d + L"\\x", kGreen);
+  MarkEntries(-1);
+  int continued = 0;
+  SetResultContinueHandler([&](const std::function<void()>&) { ++continued; });
+  HWND toolbar = nullptr, focusAfterTab = nullptr;
+  int markedAfterEnter = -1, markedAfterAltKey = -1;
+  std::vector<std::pair<wchar_t, std::wstring>> keys;
+  auto markedCount = [] {
+    return static_cast<int>(std::count_if(g_result.begin(), g_result.end(),
+                                          [](const ResultEntry& e) { return e.Marked != 0; }));
+  };
+  Drive([&](HWND dlg) {
+    toolbar = ::GetDlgItem(dlg, IDC_RES_TOOLBAR);
+    HWND list = ::GetDlgItem(dlg, IDC_RES_ENTRIES);
+    ::SetFocus(list);
+    test::PressKey(dlg, VK_TAB);
+    PumpMessages();
+    focusAfterTab = ::GetFocus();
+    // "&Info" is current; Right passes "An&sicht" (disabled) to "&Markieren...",
+    // then "&Demarkieren".
+    for (WPARAM key : {VK_RIGHT, VK_RIGHT, VK_RETURN}) {
+      test::PressKey(dlg, key);
+      PumpMessages();
+    }
+    markedAfterEnter = markedCount();
+
+    MarkEntries(-1);
+    ::SetFocus(list);
+    ::PostMessageW(list, WM_SYSCHAR, L'D', 1 << 29);
+    PumpMessages();
+    markedAfterAltKey = markedCount();
+
+    for (int i = 0; i < ::SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0); ++i) {
+      TBBUTTON b{};
+      ::SendMessageW(toolbar, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&b));
+      wchar_t text[128] = {};
+      ::SendMessageW(toolbar, TB_GETBUTTONTEXTW, b.idCommand, reinterpret_cast<LPARAM>(text));
+      keys.emplace_back(AccessKey(text), text);
+    }
+    for (int id : {IDOK, IDCANCEL}) {
+      wchar_t text[128] = {};
+      ::GetWindowTextW(::GetDlgItem(dlg, id), text, 128);
+      keys.emplace_back(AccessKey(text), text);
+    }
+    Close(dlg);
+  });
+  EXPECT_EQ(focusAfterTab, toolbar);
+  EXPECT_EQ(markedAfterEnter, 0) << "Enter pressed \"&Demarkieren\"";
+  EXPECT_EQ(continued, 0) << "Enter on the toolbar is not \"&Weiter >>\"";
+  EXPECT_EQ(markedAfterAltKey, 0) << "Alt+D pressed \"&Demarkieren\"";
+  ASSERT_EQ(keys.size(), 9u);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_NE(keys[i].first, 0) << keys[i].second;
+    for (size_t j = 0; j < i; ++j)
+      EXPECT_NE(keys[i].first, keys[j].first) << keys[i].second << " / " << keys[j].second;
+  }
 }
 
 TEST_F(ResultWindowTest, ShowResultWindowWithAnEmptyListOpensNothing) {
