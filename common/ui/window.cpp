@@ -1,5 +1,6 @@
 #include "common/ui/window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <vector>
@@ -163,5 +164,8 @@ int TwipsPerPixelY() {
   ::ReleaseDC(nullptr, dc);
   return dpi > 0 ? 1440 / dpi : 15;
 }
+
+int TwipsToPxX(int twips) { return std::max(1, twips / TwipsPerPixelX()); }
+int TwipsToPxY(int twips) { return std::max(1, twips / TwipsPerPixelY()); }
 
 }  // namespace vx

@@ -95,5 +95,8 @@ std::wstring LoadResString(int id);
 // Device-independent positions: the settings store twips.
 int TwipsPerPixelX();
 int TwipsPerPixelY();
+// A length in twips as whole pixels, never less than one (a margin, a column).
+int TwipsToPxX(int twips);
+int TwipsToPxY(int twips);
 
 }  // namespace vx

@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "common/win1252.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/uidriver.h"
 #include "varnix/apps/shelllink.h"
 #include "varnix/log/actionlog.h"
 #include "varnix/log/undo.h"
@@ -152,16 +153,11 @@ TEST(AutostartSetupTest, EntriesOfARealSetupAreListedRemovedAndRestored) {
   const std::wstring setup = test::ThisExeDir() + L"\\autostartsetup.exe";
   const std::wstring realRun = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
   const std::wstring realLink = GetSpecialFolder(7) + L"\\VxAutostart.lnk";  // CSIDL_STARTUP
-  std::wstring cmd = L"\"" + setup + L"\" /S";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(::CreateProcessW(setup.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &si, &pi))
-      << "the setup is built with the tests (makensis)";
-  ::WaitForSingleObject(pi.hProcess, 60000);
-  ::CloseHandle(pi.hThread);
-  ::CloseHandle(pi.hProcess);
+  {
+    test::Program run(setup, L"/S");
+    ASSERT_TRUE(run.Started()) << "the setup is built with the tests (makensis)";
+    run.Wait(60000);
+  }
   const auto value = ReadRegValueData(HKEY_LOCAL_MACHINE, realRun, L"VxAutostart");
   HKEY key = nullptr;
   if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, realRun.c_str(), 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {

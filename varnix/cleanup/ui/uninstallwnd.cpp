@@ -16,15 +16,6 @@
 #include "varnix/shell/ui/winhelpers.h"
 
 namespace vx {
-namespace {
-
-
-constexpr int kMarginTwips = 120;
-
-int PxX(int twips) { return std::max(1, twips / TwipsPerPixelX()); }
-int PxY(int twips) { return std::max(1, twips / TwipsPerPixelY()); }
-
-}  // namespace
 
 F_CleanDeInst::F_CleanDeInst()
     : MarkListDialog(IDD_CLEANDEINST, IDC_DEINST_LIST, IDC_DEINST_DELETE) {}
@@ -32,10 +23,10 @@ F_CleanDeInst::F_CleanDeInst()
 BOOL F_CleanDeInst::OnInit() {
   PrepareList();
   ListView lv(List());
-  lv.InsertColumn(0, L"Bezeichnung", PxX(3000));
-  lv.InsertColumn(1, L"Schlüssel", PxX(2000));
-  lv.InsertColumn(2, L"Uninstall-String", PxX(3000));
-  lv.InsertColumn(3, L"Weitere Angaben", PxX(3000));
+  lv.InsertColumn(0, L"Bezeichnung", TwipsToPxX(3000));
+  lv.InsertColumn(1, L"Schlüssel", TwipsToPxX(2000));
+  lv.InsertColumn(2, L"Uninstall-String", TwipsToPxX(3000));
+  lv.InsertColumn(3, L"Weitere Angaben", TwipsToPxX(3000));
   static constexpr ControlTip kTips[] = {
       {IDC_DEINST_DELETE, L"Entfernen der markierten Einträge aus der Registrierung"}};
   AddControlTips(hwnd_, kTips);
@@ -58,7 +49,7 @@ void F_CleanDeInst::FillUninstallList() {
   }
   if (lv.Count() > 0) {
     static constexpr std::array<int, 4> kMaxTwips = {3000, 0, 6000, 0};
-    for (int c = 0; c < 4; ++c) AutoSizeColumn(list, c, kMaxTwips[c] ? PxX(kMaxTwips[c]) : 0);
+    for (int c = 0; c < 4; ++c) AutoSizeColumn(list, c, kMaxTwips[c] ? TwipsToPxX(kMaxTwips[c]) : 0);
     lv.SetSelected(0, true);
   }
   UpdateDeleteButton();
@@ -90,7 +81,7 @@ void F_CleanDeInst::Layout() {
   const int bw = b.right - b.left, bh = b.bottom - b.top;
   RECT c{};
   ::GetWindowRect(cancel, &c);
-  const int mx = PxX(kMarginTwips), my = PxY(kMarginTwips);
+  const int mx = TwipsToPxX(kMarginTwips), my = TwipsToPxY(kMarginTwips);
   const int buttonsTop = rc.bottom - my - bh;
   ::MoveWindow(List(), mx, my, std::max(1L, rc.right - 2 * mx), std::max(1, buttonsTop - 2 * my),
                TRUE);

@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "common/ui/controls.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/uidriver.h"
 #include "varnix/cleanup/uninstall.h"
 #include "varnix/cleanup/ui/resource.h"
 #include "varnix/log/actionlog.h"
@@ -155,15 +156,11 @@ TEST(UninstallListSetupTest, EntryOfARealSetupIsListedDeletedAndRestored) {
   const std::wstring setup = test::ThisExeDir() + L"\\uninstentries.exe";
   const std::wstring real =
       L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VxDeinstTest";
-  std::wstring cmd = L"\"" + setup + L"\" /S";
-  STARTUPINFOW si{sizeof si};
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(::CreateProcessW(setup.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &si, &pi))
-      << "the setup is built with the tests (makensis)";
-  ::WaitForSingleObject(pi.hProcess, 60000);
-  ::CloseHandle(pi.hThread);
-  ::CloseHandle(pi.hProcess);
+  {
+    test::Program run(setup, L"/S");
+    ASSERT_TRUE(run.Started()) << "the setup is built with the tests (makensis)";
+    run.Wait(60000);
+  }
   const auto written = EnumRegValues(HKEY_LOCAL_MACHINE, real);
   DeleteKeyTree(HKEY_LOCAL_MACHINE, real);
   ASSERT_TRUE(written.has_value());

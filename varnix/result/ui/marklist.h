@@ -26,6 +26,9 @@ class MarkListDialog : public Dialog {
   void ClickRow(int row, int x);
 
  protected:
+  // Space between the window's edge and its controls.
+  static constexpr int kMarginTwips = 120;
+
   MarkListDialog(int templateId, int listId, int deleteButtonId)
       : templateId_(templateId), listId_(listId), deleteButtonId_(deleteButtonId) {}
   // For OnInit: full-row selection and the mark icons on the list.

@@ -219,7 +219,6 @@ std::wstring FrameCaption(HWND frame, const std::wstring& path) {
 
 int IconOf(const ResultEntry& e) { return std::min<int>(e.Colour, 2) * 2 + (e.Marked ? 1 : 0); }
 
-int Px(int twips) { return std::max(1, twips / TwipsPerPixelX()); }
 
 struct ToolButton {
   int id;
@@ -721,7 +720,7 @@ void ResultWindow::FillEntries() {
         LVCOLUMNW col{};
         col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
         col.fmt = cols[c].right && c > 0 ? LVCFMT_RIGHT : LVCFMT_LEFT;
-        col.cx = Px(cols[c].twips);
+        col.cx = TwipsToPxX(cols[c].twips);
         col.pszText = const_cast<wchar_t*>(cols[c].title);
         ::SendMessageW(list.Handle(), LVM_INSERTCOLUMNW, c, reinterpret_cast<LPARAM>(&col));
       }
@@ -1266,7 +1265,7 @@ BOOL ResultWindow::OnNotify(NMHDR* hdr) {
       switch (hdr->code) {
         case NM_CLICK: {
           auto* nm = reinterpret_cast<NMITEMACTIVATE*>(hdr);
-          if (nm->iItem >= 0 && nm->ptAction.x < Px(300)) ToggleMark(nm->iItem);
+          if (nm->iItem >= 0 && nm->ptAction.x < TwipsToPxX(300)) ToggleMark(nm->iItem);
           ShowEntryInfo();
           return TRUE;
         }

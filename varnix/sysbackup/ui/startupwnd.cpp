@@ -15,15 +15,6 @@
 #include "varnix/sysbackup/ui/resource.h"
 
 namespace vx {
-namespace {
-
-
-constexpr int kMarginTwips = 120;
-
-int PxX(int twips) { return std::max(1, twips / TwipsPerPixelX()); }
-int PxY(int twips) { return std::max(1, twips / TwipsPerPixelY()); }
-
-}  // namespace
 
 F_AutoStart::F_AutoStart() : MarkListDialog(IDD_AUTOSTART, IDC_AS_LIST, IDC_AS_DELETE) {}
 
@@ -32,10 +23,10 @@ BOOL F_AutoStart::OnInit() {
   PaintWatermark(hwnd_, IDB_WASSERZEICHEN);
   PrepareList();
   ListView lv(List());
-  lv.InsertColumn(0, L"Bezeichnung", PxX(2000));
-  lv.InsertColumn(1, L"Aufrufbefehl", PxX(3000));
-  lv.InsertColumn(2, L"Beschreibung", PxX(3000));
-  lv.InsertColumn(3, L"Ort des Aufrufes", PxX(3000));
+  lv.InsertColumn(0, L"Bezeichnung", TwipsToPxX(2000));
+  lv.InsertColumn(1, L"Aufrufbefehl", TwipsToPxX(3000));
+  lv.InsertColumn(2, L"Beschreibung", TwipsToPxX(3000));
+  lv.InsertColumn(3, L"Ort des Aufrufes", TwipsToPxX(3000));
   Layout();
   Fill();
   LoadWinStart();
@@ -55,7 +46,7 @@ void F_AutoStart::Fill() {
   }
   if (lv.Count() > 0) {
     static constexpr std::array<int, 4> kMaxTwips = {3000, 0, 6000, 0};
-    for (int c = 0; c < 4; ++c) AutoSizeColumn(List(), c, kMaxTwips[c] ? PxX(kMaxTwips[c]) : 0);
+    for (int c = 0; c < 4; ++c) AutoSizeColumn(List(), c, kMaxTwips[c] ? TwipsToPxX(kMaxTwips[c]) : 0);
     lv.SetSelected(0, true);
   }
   UpdateDeleteButton();
@@ -132,9 +123,9 @@ void F_AutoStart::Layout() {
   };
   const SIZE del = size(IDC_AS_DELETE), fertig = size(IDCANCEL), save = size(IDC_AS_SAVE),
              delbat = size(IDC_AS_DELBAT);
-  const int mx = PxX(kMarginTwips), my = PxY(kMarginTwips);
+  const int mx = TwipsToPxX(kMarginTwips), my = TwipsToPxY(kMarginTwips);
   const int w = std::max(1, static_cast<int>(rc.right) - 2 * mx);
-  const int listH = std::max(1, static_cast<int>(rc.bottom) / 2 - PxY(150));
+  const int listH = std::max(1, static_cast<int>(rc.bottom) / 2 - TwipsToPxY(150));
   ::MoveWindow(List(), mx, my, w, listH, TRUE);
   const int delTop = my + listH + my / 2;
   ::MoveWindow(Item(IDC_AS_DELETE), rc.right - mx - del.cx, delTop, del.cx, del.cy, TRUE);
@@ -143,13 +134,13 @@ void F_AutoStart::Layout() {
   const int frameTop = delTop + del.cy + my / 2;
   const int frameH = std::max(1, fertigTop - my / 2 - frameTop);
   ::MoveWindow(Item(IDC_AS_FRAME), mx, frameTop, w, frameH, TRUE);
-  const int inner = mx + PxX(kMarginTwips);
+  const int inner = mx + TwipsToPxX(kMarginTwips);
   const int buttonsTop = frameTop + frameH - my - save.cy;
-  const int textTop = frameTop + PxY(240);
-  ::MoveWindow(Item(IDC_AS_TEXT), inner, textTop, std::max(1, w - 2 * PxX(kMarginTwips)),
+  const int textTop = frameTop + TwipsToPxY(240);
+  ::MoveWindow(Item(IDC_AS_TEXT), inner, textTop, std::max(1, w - 2 * TwipsToPxX(kMarginTwips)),
                std::max(1, buttonsTop - my / 2 - textTop), TRUE);
   ::MoveWindow(Item(IDC_AS_SAVE), inner, buttonsTop, save.cx, save.cy, TRUE);
-  ::MoveWindow(Item(IDC_AS_DELBAT), mx + w - PxX(kMarginTwips) - delbat.cx, buttonsTop, delbat.cx,
+  ::MoveWindow(Item(IDC_AS_DELBAT), mx + w - TwipsToPxX(kMarginTwips) - delbat.cx, buttonsTop, delbat.cx,
                delbat.cy, TRUE);
 }
 

@@ -26,7 +26,6 @@ constexpr int kGelb0 = 2;
 constexpr int kGelb1 = 3;
 constexpr int kMarkAreaTwips = 300;
 
-int PxX(int twips) { return std::max(1, twips / TwipsPerPixelX()); }
 
 // Windows NT lets a process restart the machine only with the shutdown
 // privilege enabled; Windows 95/98 ignore the token calls.
@@ -72,13 +71,13 @@ BOOL F_SysSave::OnInit() {
     ListView_SetImageList(list, static_cast<HIMAGELIST>(images_), LVSIL_SMALL);
   }
   ListView b(Backups());
-  b.InsertColumn(0, L"Alter", PxX(700));
-  b.InsertColumn(1, L"Datum und Zeit", PxX(2000));
-  b.InsertColumn(2, L"Datei", PxX(2000));
+  b.InsertColumn(0, L"Alter", TwipsToPxX(700));
+  b.InsertColumn(1, L"Datum und Zeit", TwipsToPxX(2000));
+  b.InsertColumn(2, L"Datei", TwipsToPxX(2000));
   ListView f(Files());
-  f.InsertColumn(0, L"Datei", PxX(1500));
-  f.InsertColumn(1, L"Verzeichnis", PxX(1800));
-  f.InsertColumn(2, L"Größe", PxX(1300));
+  f.InsertColumn(0, L"Datei", TwipsToPxX(1500));
+  f.InsertColumn(1, L"Verzeichnis", TwipsToPxX(1800));
+  f.InsertColumn(2, L"Größe", TwipsToPxX(1300));
   LVCOLUMNW right{};
   right.mask = LVCF_FMT;
   right.fmt = LVCFMT_RIGHT;
@@ -134,7 +133,7 @@ bool F_SysSave::IsFileSelected(int row) const {
 void F_SysSave::ClickFileRow(int row, int x) {
   if (row < 0 || row >= ListView(Files()).Count()) return;
   const bool user = row >= kStandardFileCount;
-  if (x < PxX(kMarkAreaTwips)) {
+  if (x < TwipsToPxX(kMarkAreaTwips)) {
     if (user) {
       TheUi().Message(L"Selbstdefinierte Einträge werden immer gesichert und sind nicht abwählbar!",
                       L"Abwahl nicht möglich", MsgIcon::Exclamation);
